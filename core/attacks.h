@@ -1,0 +1,48 @@
+// Attack and legality tests: check, the legality of the move just made, and the plausibility of a
+// move that did not come from the generator for this position.
+#pragma once
+
+#include "core/position.h"
+
+// Is `king` (the square of a king of the colour opposite to `attacker`) attacked by `attacker`?
+// Pawns are looked up on the board, with the edge guards the pawn tables cannot give on ranks 1 and 8.
+template <int Attacker>
+inline bool KingAttacked(const CPosition& p, int king)
+{
+    constexpr int pawn = Attacker == White ? Pawn : -Pawn;
+    const int file = FileOf(king);
+    if constexpr (Attacker == Black) {
+        if (king < 48 && ((file != 0 && p.board[king + 7] == pawn) || (file != 7 && p.board[king + 9] == pawn)))
+            return true;
+    } else {
+        if (king >= 16 && ((file != 0 && p.board[king - 9] == pawn) || (file != 7 && p.board[king - 7] == pawn)))
+            return true;
+    }
+    if (KnightAttacks[king] & PieceBoard(p, Attacker, Knight))
+        return true;
+    const u64 queens = PieceBoard(p, Attacker, Queen);
+    if (BishopAttacks(king, p.allPieces) & (PieceBoard(p, Attacker, Bishop) | queens))
+        return true;
+    if (RookAttacks(king, p.allPieces) & (PieceBoard(p, Attacker, Rook) | queens))
+        return true;
+    const int enemyKing = KingSquare(p, Attacker);
+    return enemyKing >= 0 && (KingAttacks[king] & SquareMask[enemyKing]);
+}
+
+// Is `square` attacked by any piece of `attacker`, the board as it stands?
+bool SquareAttacked(const CPosition& p, int square, int attacker);
+
+// The king of the side to move is attacked.
+inline bool InCheck(const CPosition& p)
+{
+    return p.whiteToMove ? KingAttacked<Black>(p, p.whiteKingSq) : KingAttacked<White>(p, p.blackKingSq);
+}
+
+// The king of the side not to move is attacked: after MakeMove, the move was illegal.
+inline bool OpponentInCheck(const CPosition& p)
+{
+    return p.whiteToMove ? KingAttacked<White>(p, p.blackKingSq) : KingAttacked<Black>(p, p.whiteKingSq);
+}
+
+// Could the generator have produced `move` here? Leaving the own king attacked is not tested.
+bool IsMovePlausible(const CPosition& p, CMove move, bool inCheck);

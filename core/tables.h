@@ -1,0 +1,90 @@
+// The lookup tables built once at start-up and read everywhere afterwards, the bit scans and the
+// slider attacks. Colour index 1 is White, 0 Black.
+#pragma once
+
+#include <bit>
+
+#include "core/piece_square.h"
+#include "core/types.h"
+
+extern u8 LowestBitTable[65536];
+extern u8 HighestBitTable[65536];
+
+extern u64 SquareMask[64];
+extern u64 SquareClearMask[64];
+extern u64 FileMask[8];
+extern u64 FileMaskOfSquare[64];
+extern i32 KingDistance[64][64];
+extern i32 FileDistance[64][64];
+
+extern i32 PieceValue[7];
+
+extern u64 WhitePawnAttacks[64];
+extern u64 BlackPawnAttacks[64];
+extern u64 KnightAttacks[64];
+extern u64 KingAttacks[64];
+extern u64 BishopRays[64][4];  // directions -9, -7, +7, +9
+extern u64 RookRays[64][4];    // directions -8, -1, +1, +8
+
+extern u64 BetweenMask[64][64];
+extern u64 RayTo[64][64];
+// Direction from a to b: 0 south, 1 west, 2 east, 3 north, 4 south-west, 5 south-east,
+// 6 north-west, 7 north-east; -1 when a = b or the squares share no line.
+extern i32 DirectionTable[64][64];
+extern u8 OppositeDirection[8][8];
+
+extern i32 CastlingMaskTable[64];
+
+extern i32 PromotionSquare[2][64];
+extern i32 PawnMovesToPromote[2][64];
+extern u64 PassedPawnMask[2][64];
+extern u64 FrontSpan[2][64];
+extern u64 AdjacentFilesMask[64];
+extern u64 SideNeighbourMask[64];
+extern u64 PassedOrSideMask[2][64];
+extern u64 StopAttackMask[2][64];
+
+extern u64 ZobristPieceKeys[2][6][64];
+extern u64 ZobristStateKeys[256];
+extern u64 ZobristSideKey;
+
+constexpr u64 DarkSquares = 0xaa55aa55aa55aa55ULL;
+constexpr u64 LightSquares = 0x55aa55aa55aa55aaULL;
+
+// [colour * 8 + type][from][to]: the piece-square gain of a move; 0 for kings.
+extern i32 PieceSquareDelta[16][64][64];
+
+void BuildLookupTables();
+
+// Bit scans of a non-zero word.
+inline int LowestBit(u64 word) { return std::countr_zero(word); }
+inline int HighestBit(u64 word) { return 63 - std::countl_zero(word); }
+inline int PopCount(u64 word) { return std::popcount(word); }
+
+inline u64 BishopAttacks(int square, u64 occupancy)
+{
+    u64 attacks = 0;
+    for (int d = 0; d < 4; ++d) {
+        const u64 ray = BishopRays[square][d];
+        const u64 blockers = ray & occupancy;
+        if (!blockers)
+            attacks |= ray;
+        else
+            attacks |= RayTo[square][d < 2 ? HighestBit(blockers) : LowestBit(blockers)];
+    }
+    return attacks;
+}
+
+inline u64 RookAttacks(int square, u64 occupancy)
+{
+    u64 attacks = 0;
+    for (int d = 0; d < 4; ++d) {
+        const u64 ray = RookRays[square][d];
+        const u64 blockers = ray & occupancy;
+        if (!blockers)
+            attacks |= ray;
+        else
+            attacks |= RayTo[square][d < 2 ? HighestBit(blockers) : LowestBit(blockers)];
+    }
+    return attacks;
+}

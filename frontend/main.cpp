@@ -1,0 +1,7 @@
+#include "core/tables.h"
+
+int main()
+{
+    BuildLookupTables();
+    return 0;
+}
