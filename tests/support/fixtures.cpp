@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "core/makemove.h"
 #include "core/tables.h"
+#include "tests/support/perft.h"
 
 void EnsureTables()
 {
@@ -25,4 +29,45 @@ std::unique_ptr<CPosition> PositionFromFen(const std::string& fen)
 int SquareFromName(const char* name)
 {
     return (name[0] - 'a') + 8 * (name[1] - '1');
+}
+
+std::string CoordinateText(CMove m)
+{
+    static const char promotions[] = " pnbrqk";
+    std::string text = {static_cast<char>('a' + FileOf(MoveFrom(m))), static_cast<char>('1' + RankOf(MoveFrom(m))),
+                        static_cast<char>('a' + FileOf(MoveTo(m))), static_cast<char>('1' + RankOf(MoveTo(m)))};
+    if (PromotionType(m))
+        text += promotions[PromotionType(m)];
+    return text;
+}
+
+std::string MoveListText(const CMove* list, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            text += ' ';
+        text += CoordinateText(list[i]);
+    }
+    return text;
+}
+
+CMove LegalMove(CPosition& p, const char* text)
+{
+    CMove list[MaxMoves];
+    const int count = GenerateLegalMoves(p, list);
+    for (int i = 0; i < count; ++i)
+        if (CoordinateText(list[i]) == text)
+            return list[i];
+    return 0;
+}
+
+void PlayMoves(CPosition& p, const char* moves)
+{
+    std::istringstream words(moves);
+    for (std::string word; words >> word;) {
+        const CMove m = LegalMove(p, word.c_str());
+        ASSERT_NE(m, 0u) << "illegal move " << word;
+        MakeMove(p, m);
+    }
 }

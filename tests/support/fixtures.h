@@ -15,3 +15,14 @@ std::unique_ptr<CPosition> PositionFromFen(const std::string& fen);
 
 // The square named like "e4".
 int SquareFromName(const char* name);
+
+// A move in coordinates, without any check of the position ("e2e4", "e7e8q").
+std::string CoordinateText(CMove m);
+// The moves of a list in coordinates, separated by blanks.
+std::string MoveListText(const CMove* list, int count);
+
+// The legal move of the position written in coordinates ("e2e4", "e7e8q"); 0 when there is none.
+CMove LegalMove(CPosition& p, const char* text);
+
+// Makes the moves of a blank-separated coordinate list; the test fails at an illegal one.
+void PlayMoves(CPosition& p, const char* moves);
