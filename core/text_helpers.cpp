@@ -26,15 +26,26 @@ void ReadTextLines(const CString& fileName, CStringArray& lines)
     std::ifstream file(fileName.GetString(), std::ios::binary);
     if (!file.is_open())
         return;
+    std::streambuf& bytes = *file.rdbuf();
     std::string line;
-    while (std::getline(file, line)) {
-        const bool endedByLineFeed = !file.eof();
-        if (endedByLineFeed && !line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (static_cast<long long>(line.size()) > MaxTextLineLength)
+    for (;;) {
+        const int c = bytes.sbumpc();
+        if (c == std::char_traits<char>::eof() || c == '\n') {
+            if (c == '\n' && !line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (static_cast<long long>(line.size()) > MaxTextLineLength)
+                return;
+            if (!line.empty())
+                lines.Add(CString(line));
+            if (c != '\n')
+                return;
+            line.clear();
+            continue;
+        }
+        line.push_back(static_cast<char>(c));
+        // Too long even if a CR ends it: the reading ends without taking in the rest of the line.
+        if (static_cast<long long>(line.size()) > MaxTextLineLength + 1)
             return;
-        if (!line.empty())
-            lines.Add(CString(line));
     }
 }
 
