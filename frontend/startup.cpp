@@ -1,0 +1,131 @@
+#include "frontend/startup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/config_store.h"
+#include "core/log_file.h"
+#include "core/opening_book.h"
+#include "core/output_line.h"
+#include "core/search_clock.h"
+#include "core/text_helpers.h"
+#include "frontend/command_queue.h"
+#include "platform/system.h"
+#include "tablebases/tablebase_limit.h"
+
+i32 GiveUpMargin = -30000;
+
+namespace {
+
+// The book's complaint about a damaged file goes to the log, which is set up by then.
+void InitOpeningBook()
+{
+    const CString report = OpeningBook.Load(ConfigStore.GetString(OpeningBookSetting, DefaultOpeningBookFile));
+    if (!report.IsEmpty())
+        LogText(report, LogOutput);
+}
+
+void ReportText(const char* key, const char* defaultValue)
+{
+    LogText(CString(key) + "=" + ConfigStore.GetString(key, defaultValue), LogOutput);
+}
+
+void ReportInt(const char* key, i32 defaultValue)
+{
+    LogText(CString(key) + "=" + IntToText(ConfigStore.GetInt(key, defaultValue)), LogOutput);
+}
+
+i32 Megabytes(std::uint64_t bytes)
+{
+    return static_cast<i32>(std::min<std::uint64_t>(bytes / 1048576, 0x7FFFFFFF));
+}
+
+}  // namespace
+
+void InitGlobalObjects()
+{
+    InitConfigStore();
+    InitCommandQueue();
+    InitLogFile();
+    InitSearchControl();
+    InitOpeningBook();
+}
+
+void ReleaseGlobalObjects()
+{
+    OpeningBook.Allocate(0);
+    LogFile.Open("");
+    CommandQueue.Release();
+    ConfigStore.Clear();
+}
+
+void SetUnbufferedOutput()
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
+void PrintBanner()
+{
+    PrintLine(CString(ProgramName) + " (c) 2026 the Marox authors");
+    PrintLine("feature done=0");
+}
+
+i32 ClampHashMegabytes(i32 megabytes)
+{
+    return std::clamp(megabytes, MinHashMegabytes, MaxHashMegabytes);
+}
+
+i32 HashMegabytesSetting(const char* key, i32 defaultValue)
+{
+    return ClampHashMegabytes(ConfigStore.GetInt(key, defaultValue));
+}
+
+void SetUpTablebases()
+{
+}
+
+void CloseTablebases()
+{
+}
+
+void ReportConfiguration()
+{
+    LogText("Marox's configuration:", LogOutput);
+    const CString bookFile = ConfigStore.GetString(OpeningBookSetting, DefaultOpeningBookFile);
+    if (!FileExists(bookFile))
+        LogText(bookFile + " does not exist!", LogOutput);
+    if (!FileExists(ConfigFileName))
+        LogText(CString(ConfigFileName) + " does not exist!", LogOutput);
+    ReportText("nalimov_database", "C:\\Users\\Qelt\\TB3;C:\\Users\\Qelt\\TB4;C:\\Users\\Qelt\\TB5;D:\\TB5");
+    ReportText("log_file", "");
+    ReportInt("number_of_processors", 1);
+    ReportInt("give_up_margin", -30000);
+    LogText("transp_size=" + IntToText(HashMegabytesSetting("max_transp_size", 128)), LogOutput);
+    LogText("pawns_size=" + IntToText(HashMegabytesSetting("max_pawns_size", 16)), LogOutput);
+    ReportInt("level_moves", 1);
+    ReportInt("level_time", 100);
+    ReportInt("level_increment", 0);
+    ReportText("pondering", "easy");
+    ReportText(OpeningBookSetting, DefaultOpeningBookFile);
+    ReportText("use_hints", "on");
+    ReportText("show_detailed_thinking", "on");
+    ReportText("optimize_time", "on");
+    ReportText("beep_after_move", "off");
+    ReportText("claim_time_exceed", "on");
+    ReportText("tell_command", "");
+    LogText(IntToText(MaxTablebasePieces) + " pieces Nalimov's database found.", LogOutput);
+    const platform::MemoryStatus memory = platform::GetMemoryStatus();
+    LogText("Total RAM: " + IntToText(Megabytes(memory.totalBytes)) + "MB, free RAM: " +
+                IntToText(Megabytes(memory.freeBytes)) + "MB.",
+            LogOutput);
+    LogText("Number of processors: " + IntToText(platform::GetProcessorCount()) + ".", LogOutput);
+}
+
+void EndForLackOfMemory()
+{
+    PrintLine("*** Not enough memory: the program ends.");
+    std::fflush(stdout);
+    // The reader thread may be blocked on standard input: no destructor may wait for it.
+    std::_Exit(1);
+}
