@@ -86,6 +86,12 @@ CString CQueue::WaitPop()
     }
 }
 
+bool CQueue::IsEmpty()
+{
+    CSpinLockGuard guard(lock);
+    return isEmpty != 0;
+}
+
 void InitCommandQueue()
 {
     CommandQueue.Init();

@@ -28,6 +28,8 @@ public:
     // The command loop's take: polls the empty flag, sleeping 1 ms while the queue is empty, and
     // then pops. An idle main thread wakes once per millisecond and does not spin.
     CString WaitPop();
+    // No line is waiting.
+    bool IsEmpty();
 
 private:
     // Stores the line under the lock; false when the queue is full.

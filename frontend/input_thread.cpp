@@ -93,28 +93,32 @@ bool LooksLikeMove(const CString& text)
     return true;
 }
 
+bool HandleInputLine(CString& line)
+{
+    // 1. Every line read is logged, empty lines included.
+    LogText(line, LogRead);
+    // 2. Stop words and moves, the only lines that interrupt a search.
+    if (IsStopWord(line)) {
+        if (line.Left(6) == "result")
+            WaitForPendingStop();
+        StopSearch();
+    } else if (line.Left(8) == "usermove" || LooksLikeMove(line) || line.IsEmpty()) {
+        HandleMoveLine(line);
+    }
+    // 3. Every line that is not empty by now reaches the command loop.
+    return !line.IsEmpty();
+}
+
 void ReadInputLines(std::FILE* input)
 {
     CString line;
     while (!(line == "quit")) {
-        // 1. The end of input (the GUI has gone) ends the program like "quit".
-        if (!ReadLine(input, line)) {
+        // The end of input (the GUI has gone) ends the program like "quit".
+        if (!ReadLine(input, line))
             line = "quit";
-        } else {
-            // 2. Every line read is logged, empty lines included.
-            LogText(line, LogRead);
-            // 3. Stop words and 4. moves, the only lines that interrupt a search.
-            if (IsStopWord(line)) {
-                if (line.Left(6) == "result")
-                    WaitForPendingStop();
-                StopSearch();
-            } else if (line.Left(8) == "usermove" || LooksLikeMove(line) || line.IsEmpty()) {
-                HandleMoveLine(line);
-            }
-        }
-        // 5. Every non-empty line reaches the command loop.
-        if (!line.IsEmpty())
-            CommandQueue.Push(line);
+        else if (!HandleInputLine(line))
+            continue;
+        CommandQueue.Push(line);
     }
 
     // No search may start or run on from here: the sticky flag first, then the ponder record.

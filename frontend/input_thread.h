@@ -17,6 +17,10 @@ void InputThreadProc();
 // The reader's work on any stream (the thread passes standard input).
 void ReadInputLines(std::FILE* input);
 
+// The reader's work on one line read: logs it, stops the search when the line calls for it (and
+// replaces an empty line by the predicted reply) and tells whether the line is to be queued.
+bool HandleInputLine(CString& line);
+
 // A bare coordinate move: 4 or 5 characters, file and rank letters in range, a fifth character
 // one of q, r, b, n. Lower case only.
 bool LooksLikeMove(const CString& text);
