@@ -9,7 +9,7 @@ void EnsureEvaluation()
 {
     EnsureTables();
     if (PawnHash.count == 0)
-        PawnHash.Allocate(HashEntryCount(16, PawnHashEntryBytes));
+        PawnHash.Allocate(HashEntryCount(1, PawnHashEntryBytes));
     ResetEvaluationTables();
 }
 

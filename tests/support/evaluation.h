@@ -7,7 +7,7 @@
 #include "core/position.h"
 #include "tests/support/perft.h"
 
-// Lookup tables built, the pawn hash allocated at its default size, margins and pawn hash reset.
+// Lookup tables built, a pawn hash of 1 MB allocated once, margins and pawn hash reset.
 void EnsureEvaluation();
 
 // The colour-flipped twin: board mirrored top to bottom, every piece's colour swapped, the other
