@@ -13,6 +13,7 @@
 #include "tests/support/evaluation.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/perft.h"
+#include "tests/support/perft_positions.h"
 
 namespace {
 
@@ -54,12 +55,12 @@ TEST(EvaluationSymmetry, EveryNodeOfThePerftTrees)
 {
     EnsureEvaluation();
     SymmetryCount count;
-    for (const PerftCase& c : PerftCases) {
-        auto position = PositionFromFen(c.fen);
+    for (const char* fen : PerftPositionFens) {
+        auto position = PositionFromFen(fen);
         VisitTree(*position, 3, [&](CPosition& node, int depth) {
             // Both parities of the distance from the root.
-            ExpectSymmetric(node, depth, count, c.fen);
-            ExpectSymmetric(node, -1, count, c.fen);
+            ExpectSymmetric(node, depth, count, fen);
+            ExpectSymmetric(node, -1, count, fen);
         });
     }
     EXPECT_EQ(count.failures, 0);

@@ -12,6 +12,7 @@
 #include "tests/support/evaluation.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/perft.h"
+#include "tests/support/perft_positions.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(Evaluate, RootSideTable)
     };
     for (const Case& c : cases) {
         auto p = Fresh(c.fen);
-        EXPECT_EQ(EvalRootSide(*p, c.ply), c.expected) << c.fen << " ply " << c.ply;
+        EXPECT_EQ(EvalRootSide(*p, c.ply), c.expected) << fen << " ply " << c.ply;
     }
 }
 
@@ -336,8 +337,8 @@ TEST(LazyCut, AfterAFullCallTheBoundsLieOnTheCorrectSide)
     EnsureEvaluation();
     int cuts = 0;
     int failures = 0;
-    for (const PerftCase& c : PerftCases) {
-        auto root = PositionFromFen(c.fen);
+    for (const char* fen : PerftPositionFens) {
+        auto root = PositionFromFen(fen);
         VisitTree(*root, 2, [&](CPosition& p, int depth) {
             ResetEvaluationTables();
             const i32 full = Evaluate(p, FullAlpha, FullBeta, depth);
@@ -348,7 +349,7 @@ TEST(LazyCut, AfterAFullCallTheBoundsLieOnTheCorrectSide)
                 const bool correct = r >= w[1] ? r <= full : r <= w[0] ? r >= full : r == full;
                 cuts += r != full;
                 if (!correct && ++failures <= 10)
-                    ADD_FAILURE() << c.fen << " depth " << depth << ": window " << w[0] << ".." << w[1]
+                    ADD_FAILURE() << fen << " depth " << depth << ": window " << w[0] << ".." << w[1]
                                   << " gave " << r << ", full score " << full;
             }
         });

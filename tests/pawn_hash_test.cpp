@@ -10,6 +10,7 @@
 #include "tests/support/evaluation.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/perft.h"
+#include "tests/support/perft_positions.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ TEST(PawnHash, HitsGiveWhatAFreshComputationGives)
 {
     EnsureEvaluation();
     int hits = 0;
-    for (const PerftCase& c : PerftCases) {
-        auto root = PositionFromFen(c.fen);
+    for (const char* fen : PerftPositionFens) {
+        auto root = PositionFromFen(fen);
         VisitTree(*root, 2, [&](CPosition& p, int) {
             for (int endgame = 0; endgame < 2; ++endgame) {
                 p.endgame = endgame;

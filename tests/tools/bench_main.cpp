@@ -14,6 +14,7 @@
 #include "core/pawn_hash.h"
 #include "core/tables.h"
 #include "tests/support/perft.h"
+#include "tests/support/perft_positions.h"
 
 namespace {
 
@@ -37,9 +38,9 @@ std::vector<std::unique_ptr<CPosition>> BenchPositions()
         CopyPosition(*copy, p);
         positions.push_back(std::move(copy));
     };
-    for (const PerftCase& c : PerftCases) {
+    for (const char* fen : PerftPositionFens) {
         auto root = std::make_unique<CPosition>();
-        ReadFen(c.fen, *root);
+        ReadFen(fen, *root);
         add(*root);
         CMove moves[MaxMoves];
         const int count = GenerateLegalMoves(*root, moves);
