@@ -59,7 +59,7 @@ TEST(Evaluate, RootSideTable)
     };
     for (const Case& c : cases) {
         auto p = Fresh(c.fen);
-        EXPECT_EQ(EvalRootSide(*p, c.ply), c.expected) << fen << " ply " << c.ply;
+        EXPECT_EQ(EvalRootSide(*p, c.ply), c.expected) << c.fen << " ply " << c.ply;
     }
 }
 
