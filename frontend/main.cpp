@@ -22,6 +22,10 @@ int main()
         SetUnbufferedOutput();
         PrintBanner();
         BuildLookupTables();
+        if (!SizeHashTables()) {
+            ReleaseGlobalObjects();
+            return 1;
+        }
         SetUpTablebases();
         ReportConfiguration();
         reader.Start(&InputThreadProc);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/evaluate.h"
 #include "core/log_file.h"
 #include "core/output_line.h"
 #include "core/position_text.h"
@@ -27,6 +28,8 @@ void NewGame(CGame& game)
     game.engine.tellAll = 0;
     // 5. No prediction, no ponder result, and input has not ended for this game.
     SearchControl.Reset();
+    // 6. Nothing learnt in the last game carries over.
+    ResetEvaluationTables();
 }
 
 void ShowPosition(CGame& game)
@@ -43,8 +46,11 @@ void ShowPosition(CGame& game)
     LogFile.WriteOutputLine("\n" + diagram);
     // 4. The setboard line.
     ShowSetboardLine(game);
-    // 5. The key, unsigned.
+    // 5. The static score for the side to move, over the full window.
+    const i32 eval = Evaluate(game.position, -30000, 30000, -1);
+    // 6. The key, unsigned, and the score.
     PrintLine("Hash code = " + Int64ToText(game.position.hashKey), console);
+    PrintLine("Evaluation = " + IntToText(eval), console);
 }
 
 void ShowSetboardLine(CGame& game)

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "core/config_store.h"
+#include "core/evaluate.h"
+#include "core/hash_size.h"
 #include "core/log_file.h"
 #include "core/opening_book.h"
 #include "core/output_line.h"
+#include "core/pawn_hash.h"
 #include "core/search_clock.h"
 #include "core/text_helpers.h"
 #include "frontend/command_queue.h"
@@ -49,12 +53,14 @@ void InitGlobalObjects()
     InitCommandQueue();
     InitLogFile();
     InitSearchControl();
+    InitPawnHash();
     InitOpeningBook();
 }
 
 void ReleaseGlobalObjects()
 {
     OpeningBook.Allocate(0);
+    InitPawnHash();
     LogFile.Open("");
     CommandQueue.Release();
     ConfigStore.Clear();
@@ -79,6 +85,33 @@ i32 ClampHashMegabytes(i32 megabytes)
 i32 HashMegabytesSetting(const char* key, i32 defaultValue)
 {
     return ClampHashMegabytes(ConfigStore.GetInt(key, defaultValue));
+}
+
+i32 TransTableEntries(i32 megabytes)
+{
+    return HashEntryCount(ClampHashMegabytes(megabytes), TransTableEntryBytes);
+}
+
+i32 PawnHashEntries(i32 megabytes)
+{
+    return HashEntryCount(ClampHashMegabytes(megabytes), PawnHashEntryBytes);
+}
+
+bool SizeHashTables()
+{
+    const i32 pawnsMegabytes = HashMegabytesSetting("max_pawns_size", 16);
+    // 1. The pawn hash, every entry zero and the counters 0.
+    try {
+        PawnHash.Allocate(PawnHashEntries(pawnsMegabytes));
+    } catch (const std::bad_alloc&) {
+        PrintLine("*** Not enough memory for the hash tables (max_pawns_size=" + IntToText(pawnsMegabytes) + ").");
+        return false;
+    }
+    // 2. The margins of the evaluation and the resignation.
+    LazyMargin = 100;
+    DeltaMargin = 100;
+    GiveUpMargin = ConfigStore.GetInt("give_up_margin", -30000);
+    return true;
 }
 
 void SetUpTablebases()

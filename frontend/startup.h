@@ -35,6 +35,16 @@ void PrintBanner();
 i32 ClampHashMegabytes(i32 megabytes);
 // The value of a hash size setting as it is used.
 i32 HashMegabytesSetting(const char* key, i32 defaultValue);
+// Entry counts for a size setting (clamped first): the largest 2^k - 1 not above the megabytes
+// over 48 bytes (the primary transposition entries; the secondary table has twice as many less
+// one) or over 24 bytes (pawn hash entries).
+i32 TransTableEntries(i32 megabytes);
+i32 PawnHashEntries(i32 megabytes);
+
+// Sizes and allocates the hash tables from max_transp_size and max_pawns_size, sets the
+// evaluation margins and GiveUpMargin. False, after a line beginning "*** " on standard output,
+// when the memory is not there.
+bool SizeHashTables();
 
 // Registers the tablebase files named by nalimov_database and lays out their block cache; sets
 // MaxTablebasePieces. Reading tablebase files is not part of this build: nothing is registered and

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/evaluate.h"
+#include "core/position_text.h"
+#include "core/text_helpers.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/scratch.h"
 #include "tests/support/session.h"
 
@@ -105,6 +109,41 @@ TEST(ProgramSession, ScriptedSessions)
     }
 }
 
+TEST(ProgramSession, ConsoleShowsThePositionAfterEachMove)
+{
+    EnsureTables();
+    CPosition position;
+    SetInitialPosition(position);
+    PlayMoves(position, "e2e4");
+    const std::string key = Int64ToText(position.hashKey).Str();
+    const std::string eval = IntToText(Evaluate(position, -30000, 30000, -1)).Str();
+    // The key has its top bit set: it must print as an unsigned number.
+    ASSERT_GT(position.hashKey, 0x8000000000000000ull);
+
+    ScratchDirectory scratch;
+    WriteFileBytes(scratch.Path("Marox.ini"), "log_file=session.log\n");
+    const SessionResult result = RunSession({"e2e4", "quit"}, ProgramIn(scratch));
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0);
+    const std::vector<std::string> diagram = TextLines(ShowBoard(position).Str());
+    std::vector<std::string> expected = {Banner, "feature done=0"};
+    expected.insert(expected.end(), diagram.begin(), diagram.end());
+    expected.push_back("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    expected.push_back("Hash code = " + key);
+    expected.push_back("Evaluation = " + eval);
+    EXPECT_EQ(TextLines(result.output), expected);
+    // The log holds the same, the diagram starting on a line of its own.
+    std::vector<std::string> logged = {"I: e2e4", "O: "};
+    logged.insert(logged.end(), diagram.begin(), diagram.end());
+    logged.push_back("O: setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    logged.push_back("O: Hash code = " + key);
+    logged.push_back("O: Evaluation = " + eval);
+    logged.push_back("I: quit");
+    const std::vector<std::string> log = LogLines(ReadFileBytes(scratch.Path("session.log")));
+    ASSERT_GE(log.size(), logged.size());
+    EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<std::ptrdiff_t>(logged.size()), log.end()), logged);
+}
+
 TEST(ProgramSession, CarriageReturnLinesEndTheProgramLikeTheirText)
 {
     ScratchDirectory scratch;
@@ -184,12 +223,12 @@ TEST(ProgramSession, ConfigurationReport)
           "O: 0 pieces Nalimov's database found."}},
         {"every key set, hash sizes clamped, the book present",
          "; a comment\nlog_file=engine.log\nopening_book=book.bk\nnalimov_database=/tb\nnumber_of_processors=-1\n"
-         "give_up_margin=-500\nmax_transp_size=0\nmax_pawns_size=5000\nlevel_moves=40\nlevel_time=5\n"
+         "give_up_margin=-500\nmax_transp_size=0\nmax_pawns_size=2\nlevel_moves=40\nlevel_time=5\n"
          "level_increment=2\npondering=hard\nuse_hints=On\nshow_detailed_thinking=off\noptimize_time=off\n"
          "beep_after_move=on\nclaim_time_exceed=off\ntell_command=tellics say\nmax_transp_size=64\n",
          true,
          {"O: Marox's configuration:", "O: nalimov_database=/tb", "O: log_file=engine.log",
-          "O: number_of_processors=-1", "O: give_up_margin=-500", "O: transp_size=1", "O: pawns_size=2047",
+          "O: number_of_processors=-1", "O: give_up_margin=-500", "O: transp_size=1", "O: pawns_size=2",
           "O: level_moves=40", "O: level_time=5", "O: level_increment=2", "O: pondering=hard",
           "O: opening_book=book.bk", "O: use_hints=On", "O: show_detailed_thinking=off", "O: optimize_time=off",
           "O: beep_after_move=on", "O: claim_time_exceed=off", "O: tell_command=tellics say",

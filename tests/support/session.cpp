@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <regex>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -84,6 +85,11 @@ SessionResult RunSessionBytes(const std::string& input, const SessionOptions& op
             close(fd);
         if (!options.workDirectory.empty() && chdir(options.workDirectory.c_str()) != 0)
             _exit(126);
+        if (options.addressSpaceMegabytes > 0) {
+            const rlim_t bytes = static_cast<rlim_t>(options.addressSpaceMegabytes) * 1048576;
+            const rlimit limit = {bytes, bytes};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -11,6 +11,7 @@ struct SessionOptions {
     int timeoutSeconds = 120;      // a hang check only: the process is killed after it
     bool waitForBanner = false;    // write no input until "feature done=0" has been printed
     bool interruptFirst = false;   // with waitForBanner: send the interrupt signal before the input
+    int addressSpaceMegabytes = 0; // when set, the program's address space is limited to this
     int linesPerPause = 0;         // when set, pause after this many lines ...
     int pauseMilliseconds = 0;     // ... for this long, so the engine keeps up with the input
 };
