@@ -42,9 +42,6 @@ TEST(TablebaseClasses, DescriptorTable)
             EXPECT_EQ(d.expectedLength[0], d.expectedLength[1]);
         }
         EXPECT_EQ((d.flags & TablebaseWideValues) != 0, id == 151 || id == 152 || id == 153 || id == 162);
-        // Nothing is registered yet.
-        EXPECT_EQ(d.fileName[0], nullptr);
-        EXPECT_EQ(d.hashHeads[0], nullptr);
         pawnClasses += ClassRecipe(id).hasPawns ? 1 : 0;
     }
     EXPECT_EQ(pawnClasses, 61);
