@@ -14,11 +14,11 @@ int main()
 {
     // xboard interrupts engines that did not turn it off; that must not end this one.
     platform::IgnoreInterruptSignal();
-    InitGlobalObjects();
 
     // Outside the try block: when memory runs out, the reader is not waited for.
     platform::CThread reader;
     try {
+        InitGlobalObjects();
         SetUnbufferedOutput();
         PrintBanner();
         BuildLookupTables();

@@ -157,7 +157,8 @@ void ReportConfiguration()
 
 void EndForLackOfMemory()
 {
-    PrintLine("*** Not enough memory: the program ends.");
+    // Written without building a text: there may be no memory left for one.
+    std::fputs("*** Not enough memory: the program ends.\n", stdout);
     std::fflush(stdout);
     // The reader thread may be blocked on standard input: no destructor may wait for it.
     std::_Exit(1);
