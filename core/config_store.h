@@ -1,0 +1,35 @@
+// CConfigStore: the settings of the configuration file "Marox.ini", read once at start-up and
+// read-only afterwards. Each reader supplies its own default; the store knows no types.
+#pragma once
+
+#include "core/types.h"
+#include "platform/cstring.h"
+
+// The configuration file, looked for in the working directory.
+constexpr const char* ConfigFileName = "Marox.ini";
+
+class CConfigStore {
+public:
+    // Appends every setting line of the file, in file order; a missing file adds nothing.
+    void Load(const CString& fileName);
+    // Forgets every setting.
+    void Clear();
+
+    // Index of the first entry with this key (compared byte for byte), or -1.
+    i32 FindKey(const CString& key) const;
+    // The value read as a decimal integer (leading white space, a sign, digits up to the first
+    // other character; no digit reads as 0; beyond the i32 range the nearest i32), or the default.
+    i32 GetInt(const CString& key, i32 defaultValue) const;
+    // The value exactly as in the file, or the default.
+    CString GetString(const CString& key, const CString& defaultValue) const;
+
+private:
+    CStringArray keys;
+    CStringArray values;
+};
+
+extern CConfigStore ConfigStore;
+
+// Set-up of the global store, the first of the program's global objects: empties it and loads
+// the file (Marox.ini in the program; tests pass their own file).
+void InitConfigStore(const CString& fileName = ConfigFileName);

@@ -1,0 +1,15 @@
+#include "core/output_line.h"
+
+#include <cstdio>
+
+#include "core/log_file.h"
+
+void PrintLine(const CString& text, bool toStandardOutput)
+{
+    if (toStandardOutput) {
+        std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    LogText(text, LogOutput);
+}

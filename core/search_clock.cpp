@@ -1,0 +1,107 @@
+#include "core/search_clock.h"
+
+#include "platform/system.h"
+
+constinit CSearchClock SearchClock;
+constinit CSearchControl SearchControl;
+
+void CSearchClock::Start(i32 ms)
+{
+    startTick = platform::GetTickCount();
+    allottedMs = ms;
+    deadlineTick = startTick + static_cast<u32>(ms);
+    iterationStartTick = 0;
+    stopRequested = 0;
+    easyMoveFlag = 0;
+}
+
+CMove CSearchControl::ExpectedMove()
+{
+    CSpinLockGuard guard(lock);
+    return expectedMove;
+}
+
+void CSearchControl::SetExpectedMove(CMove move)
+{
+    CSpinLockGuard guard(lock);
+    expectedMove = move;
+}
+
+CMove CSearchControl::PonderResult()
+{
+    CSpinLockGuard guard(lock);
+    return ponderResult;
+}
+
+void CSearchControl::SetPonderResult(CMove move)
+{
+    CSpinLockGuard guard(lock);
+    ponderResult = move;
+}
+
+bool CSearchControl::PonderActive()
+{
+    CSpinLockGuard guard(lock);
+    return ponderActive != 0;
+}
+
+void CSearchControl::SetPonderActive(bool active)
+{
+    CSpinLockGuard guard(lock);
+    ponderActive = active ? 1 : 0;
+}
+
+bool CSearchControl::EndOfInput()
+{
+    CSpinLockGuard guard(lock);
+    return endOfInput != 0;
+}
+
+void CSearchControl::SetEndOfInput(bool ended)
+{
+    CSpinLockGuard guard(lock);
+    endOfInput = ended ? 1 : 0;
+}
+
+void CSearchControl::Reset()
+{
+    CSpinLockGuard guard(lock);
+    expectedMove = 0;
+    ponderResult = 0;
+    ponderActive = 0;
+    endOfInput = 0;
+}
+
+void CSearchControl::ClearPrediction()
+{
+    CSpinLockGuard guard(lock);
+    expectedMove = 0;
+    ponderResult = 0;
+}
+
+void InitSearchControl()
+{
+    SearchControl.Reset();
+}
+
+bool SearchMustStop()
+{
+    // 1. The tick count is read before the lock, so the lock is held for a single byte read.
+    const u32 now = platform::GetTickCount();
+    // 2. A ponder search whose reply has not come knows no time limit and no stop.
+    if (SearchControl.PonderActive())
+        return false;
+    // 3. An easy move gets a third of its time.
+    if (SearchClock.easyMoveFlag) {
+        i32 elapsed = platform::TickDifference(now, SearchClock.startTick);
+        if (elapsed < 0)
+            elapsed = 0;
+        if (elapsed >= SearchClock.allottedMs / 3)
+            return true;
+    }
+    // 4. The deadline, by signed difference so that a wrap of the counter is harmless.
+    if (platform::TickReached(now, SearchClock.deadlineTick))
+        return true;
+    // 5. A stop from the reader thread or a command.
+    return SearchClock.stopRequested.load(std::memory_order_relaxed) != 0;
+}

@@ -1,0 +1,66 @@
+// The two records that decide when a search ends. CSearchClock holds the time granted to the
+// running search and the flags that end it early; it belongs to the main thread except for
+// stopRequested, which the reader thread also writes. CSearchControl holds what the main thread
+// and the reader thread share about pondering, every field under its own lock.
+#pragma once
+
+#include <atomic>
+
+#include "core/move.h"
+#include "core/spin_lock.h"
+#include "core/types.h"
+
+struct CSearchClock {
+    // Sets the six fields for a search of `ms` milliseconds starting now; a stop requested before
+    // it is forgotten.
+    void Start(i32 ms);
+
+    // Ticks are 32-bit milliseconds, compared only by their signed difference (TickReached), so a
+    // wrap of the counter during a search changes nothing.
+    u32 startTick = 0;
+    u32 deadlineTick = 0;  // startTick + allottedMs, wrapping; pushed later once for extra time
+    i32 allottedMs = 0;
+    u32 iterationStartTick = 0;  // the start of the current iteration, 0 before the first
+    // Written by both threads and read by the search without a lock; a late read only delays the
+    // stop.
+    std::atomic<u8> stopRequested{0};
+    u8 easyMoveFlag = 0;  // the search also stops once a third of allottedMs has passed
+};
+
+// Zero from load (constant initialisation, no set-up function); every search starts it afresh.
+extern CSearchClock SearchClock;
+
+class CSearchControl {
+public:
+    // Every accessor holds the lock for exactly its own field, as the reader thread needs.
+    CMove ExpectedMove();
+    void SetExpectedMove(CMove move);
+    CMove PonderResult();
+    void SetPonderResult(CMove move);
+    bool PonderActive();
+    void SetPonderActive(bool active);
+    bool EndOfInput();
+    void SetEndOfInput(bool ended);
+
+    // Every field to zero in one holding (set-up and "new").
+    void Reset();
+    // The prediction and the ponder result to zero in one holding ("easy").
+    void ClearPrediction();
+
+private:
+    CSpinLock lock;
+    CMove expectedMove = 0;  // the reply the engine predicts after its own move, 0 none
+    CMove ponderResult = 0;  // the move the ponder search chose for that reply, 0 none
+    u8 ponderActive = 0;     // a ponder search runs and no reply has come: no time limit, no stop
+    u8 endOfInput = 0;       // "quit" has been read: no ponder search starts any more
+};
+
+extern CSearchControl SearchControl;
+
+// Set-up of the global ponder record, the fourth of the program's global objects: all fields zero.
+void InitSearchControl();
+
+// The stop test that the search applies at every node, the root driver before each root move and
+// each iteration: never while a ponder search waits for its reply; otherwise true once an easy
+// move has used a third of its time, the deadline has passed, or a stop was requested.
+bool SearchMustStop();

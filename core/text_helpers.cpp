@@ -1,0 +1,140 @@
+#include "core/text_helpers.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "platform/system.h"
+
+bool FileExists(const CString& fileName)
+{
+    // A directory opens for reading on some systems but holds no lines.
+    std::error_code error;
+    if (std::filesystem::is_directory(fileName.GetString(), error))
+        return false;
+    std::ifstream file(fileName.GetString(), std::ios::binary);
+    return file.is_open();
+}
+
+void ReadTextLines(const CString& fileName, CStringArray& lines)
+{
+    // Binary, so that the bytes arrive as they are on every system; the CR of a CRLF line end is
+    // removed here, which makes both kinds of file read the same.
+    std::ifstream file(fileName.GetString(), std::ios::binary);
+    if (!file.is_open())
+        return;
+    std::streambuf& bytes = *file.rdbuf();
+    std::string line;
+    for (;;) {
+        const int c = bytes.sbumpc();
+        if (c == std::char_traits<char>::eof() || c == '\n') {
+            if (c == '\n' && !line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (static_cast<long long>(line.size()) > MaxTextLineLength)
+                return;
+            if (!line.empty())
+                lines.Add(CString(line));
+            if (c != '\n')
+                return;
+            line.clear();
+            continue;
+        }
+        line.push_back(static_cast<char>(c));
+        // Too long even if a CR ends it: the reading ends without taking in the rest of the line.
+        if (static_cast<long long>(line.size()) > MaxTextLineLength + 1)
+            return;
+    }
+}
+
+void SplitAtChar(CString text, CString& left, CString& right, char separator)
+{
+    const int at = text.Find(separator);
+    if (at < 0) {
+        left.Empty();
+        right = text;
+        return;
+    }
+    left = text.Left(at);
+    right = text.Mid(at + 1);
+}
+
+void SplitAtText(CString text, CString& left, CString& right, CString separator)
+{
+    const int at = text.Find(separator.GetString());
+    if (at < 0) {
+        left.Empty();
+        right = text;
+        return;
+    }
+    left = text.Left(at);
+    right = text.Mid(at + separator.GetLength());
+}
+
+void SplitWords(CString text, CStringArray& words)
+{
+    CString word;
+    while (!text.IsEmpty() && text.Find(' ') >= 0) {
+        SplitAtChar(text, word, text, ' ');
+        words.Add(word);
+    }
+    words.Add(text);
+}
+
+CString GetEnvironmentText(const CString& name)
+{
+    return CString(platform::GetEnvironmentText(name.GetString()));
+}
+
+CString TempDirectory()
+{
+    CString directory = GetEnvironmentText("TEMP");
+    if (directory.IsEmpty() || directory[directory.GetLength() - 1] == '/')
+        return directory;
+    return directory + "/";
+}
+
+CString TodayPgnDate()
+{
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    char text[32] = "????.??.??";
+    if (local)
+        std::strftime(text, sizeof text, "%Y.%m.%d", local);
+    return CString(text);
+}
+
+CString IntToText(i32 value)
+{
+    return CString(std::to_string(value));
+}
+
+CString Int64ToText(u64 value)
+{
+    return CString(std::to_string(value));
+}
+
+CString FormatNumber10(double value)
+{
+    const int length = std::snprintf(nullptr, 0, "%10.2f", value);
+    if (length > 10)
+        return CString('*', 10);
+    char text[16];
+    std::snprintf(text, sizeof text, "%10.2f", value);
+    return CString(text);
+}
+
+CString SignPrefix(i32 value)
+{
+    return value > 0 ? CString("+") : CString();
+}
+
+CString TrimLeadingBlanks(const CString& text)
+{
+    int first = 0;
+    while (first < text.GetLength() && text[first] == ' ')
+        ++first;
+    return text.Mid(first);
+}

@@ -1,0 +1,48 @@
+// Text and file helpers on CString and CStringArray: reading text files, splitting command lines,
+// formatting numbers. They keep no state, report nothing (a failure shows only in the result) and
+// may be called from either thread.
+#pragma once
+
+#include "core/types.h"
+#include "platform/cstring.h"
+
+// A line of a text file holds at most this many characters; a longer one ends the reading.
+constexpr int MaxTextLineLength = 9999;
+
+// True when the file can be opened for reading.
+bool FileExists(const CString& fileName);
+
+// Appends the non-empty lines of a text file (LF or CRLF line ends, a last line without a line
+// end kept) to `lines`, which is not cleared. The first line longer than MaxTextLineLength ends the
+// reading: neither it nor any later line is appended. A file that cannot be opened appends nothing.
+void ReadTextLines(const CString& fileName, CStringArray& lines);
+
+// Left = the text before the first `separator`, right = the text after it. Without the separator
+// the left part is empty and the right part is the whole text. The text is taken by value, so it
+// may be one of the outputs.
+void SplitAtChar(CString text, CString& left, CString& right, char separator);
+void SplitAtText(CString text, CString& left, CString& right, CString separator);
+
+// Appends the pieces between blanks (code 32 only). Every blank separates, so two blanks in a row
+// give an empty word; an empty text gives one empty word. `words` is not cleared.
+void SplitWords(CString text, CStringArray& words);
+
+// The value of an environment variable; the empty text when it is unset.
+CString GetEnvironmentText(const CString& name);
+
+// The directory for temporary files from TEMP, ending in "/"; empty when TEMP is unset or empty,
+// so that the callers' files then fall into the working directory.
+CString TempDirectory();
+
+// Today's local date as the PGN Date tag writes it: "2024.03.07".
+CString TodayPgnDate();
+
+CString IntToText(i32 value);
+// Unsigned, so a hash key with its top bit set never prints as a negative number.
+CString Int64ToText(u64 value);
+// Two decimals, right-aligned in 10 characters; ten stars when the text does not fit.
+CString FormatNumber10(double value);
+// "+" for a positive value, empty otherwise (a negative value brings its own minus sign).
+CString SignPrefix(i32 value);
+// Without leading blanks (code 32 only; tabs stay).
+CString TrimLeadingBlanks(const CString& text);

@@ -1,0 +1,36 @@
+// Large-file support must be chosen before the first system header: it makes fopen, fseeko and
+// ftello use 64-bit offsets on the 32-bit target as well.
+#define _FILE_OFFSET_BITS 64
+
+#include "platform/file.h"
+
+#include <sys/types.h>
+
+static_assert(sizeof(off_t) == 8, "tablebase files need 64-bit file offsets");
+
+namespace platform {
+
+std::FILE* OpenFileForReading(const char* path)
+{
+    return std::fopen(path, "rb");
+}
+
+bool SeekFile(std::FILE* file, std::uint64_t offset)
+{
+    if (offset > static_cast<std::uint64_t>(INT64_MAX))
+        return false;
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+std::int64_t FileLength(std::FILE* file)
+{
+    const off_t here = ftello(file);
+    if (here < 0 || fseeko(file, 0, SEEK_END) != 0)
+        return -1;
+    const off_t end = ftello(file);
+    if (fseeko(file, here, SEEK_SET) != 0)
+        return -1;
+    return end;
+}
+
+}  // namespace platform

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/text_helpers.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+std::vector<std::string> Texts(const CStringArray& array)
+{
+    std::vector<std::string> texts;
+    for (const CString& text : array)
+        texts.push_back(text.Str());
+    return texts;
+}
+
+std::vector<std::string> Lines(const std::string& path)
+{
+    CStringArray lines;
+    ReadTextLines(path.c_str(), lines);
+    return Texts(lines);
+}
+
+TEST(TextHelpers, SplitWordsKeepsEveryEmptyWord)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"usermove  e2e4", {"usermove", "", "e2e4"}},
+        {"", {""}},
+        {"go ", {"go", ""}},
+        {" go", {"", "go"}},
+        {"level 40 5 0", {"level", "40", "5", "0"}},
+        {"a\tb", {"a\tb"}},  // only the blank separates
+    };
+    for (const Case& c : cases) {
+        CStringArray words;
+        SplitWords(c.text, words);
+        EXPECT_EQ(Texts(words), c.words) << '"' << c.text << '"';
+    }
+
+    CStringArray words;
+    words.Add("kept");
+    SplitWords("a b", words);
+    EXPECT_EQ(Texts(words), (std::vector<std::string>{"kept", "a", "b"}));
+}
+
+TEST(TextHelpers, SplitAtCharAndText)
+{
+    struct Case {
+        const char* text;
+        const char* separator;
+        const char* left;
+        const char* right;
+    };
+    const Case cases[] = {
+        {"log_file=", "=", "log_file", ""},
+        {"=value", "=", "", "value"},
+        {"opening_book=a=b.bk", "=", "opening_book", "a=b.bk"},
+        {"no separator", "=", "", "no separator"},
+        {"r1b1k2r/8 w - - bm Nf3; id", " bm", "r1b1k2r/8 w - -", " Nf3; id"},
+        {"text without it", " bm", "", "text without it"},
+    };
+    for (const Case& c : cases) {
+        CString left = "old";
+        CString right = "old";
+        if (std::string(c.separator).size() == 1)
+            SplitAtChar(c.text, left, right, c.separator[0]);
+        else
+            SplitAtText(c.text, left, right, c.separator);
+        EXPECT_EQ(left.Str(), c.left) << c.text;
+        EXPECT_EQ(right.Str(), c.right) << c.text;
+    }
+
+    // The text is the caller's own copy: it may also receive a part.
+    CString text = "key=value";
+    CString key;
+    SplitAtChar(text, key, text, '=');
+    EXPECT_EQ(key.Str(), "key");
+    EXPECT_EQ(text.Str(), "value");
+}
+
+TEST(TextHelpers, NumbersAsText)
+{
+    EXPECT_EQ(IntToText(0).Str(), "0");
+    EXPECT_EQ(IntToText(-30000).Str(), "-30000");
+    EXPECT_EQ(IntToText(std::numeric_limits<i32>::min()).Str(), "-2147483648");
+    EXPECT_EQ(Int64ToText(0).Str(), "0");
+    EXPECT_EQ(Int64ToText(std::numeric_limits<u64>::max()).Str(), "18446744073709551615");
+    EXPECT_EQ(Int64ToText(0x8000000000000000ULL).Str(), "9223372036854775808");
+    EXPECT_EQ(SignPrefix(1).Str(), "+");
+    EXPECT_EQ(SignPrefix(0).Str(), "");
+    EXPECT_EQ(SignPrefix(-25).Str(), "");
+}
+
+TEST(TextHelpers, FormatNumber10FitsTenCharactersOrGivesStars)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3.14159, "      3.14"},
+        {0.0, "      0.00"},
+        {12345678.9, "**********"},
+        {9999999.99, "9999999.99"},
+        {10000000.0, "**********"},
+        {-999999.99, "-999999.99"},
+        {-1000000.0, "**********"},
+        {1e300, "**********"},
+        {std::numeric_limits<double>::infinity(), "       inf"},
+        {std::nan(""), "       nan"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatNumber10(c.value).Str(), c.text) << c.value;
+}
+
+TEST(TextHelpers, TrimLeadingBlanksOnlyBlanks)
+{
+    EXPECT_EQ(TrimLeadingBlanks("   e4 e5 ").Str(), "e4 e5 ");
+    EXPECT_EQ(TrimLeadingBlanks("\t e4").Str(), "\t e4");
+    EXPECT_EQ(TrimLeadingBlanks("    ").Str(), "");
+    EXPECT_EQ(TrimLeadingBlanks("").Str(), "");
+}
+
+TEST(TextHelpers, TempDirectoryEndsWithOneSeparator)
+{
+    const std::string saved = GetEnvironmentText("TEMP").Str();
+    const bool wasSet = std::getenv("TEMP") != nullptr;
+
+    setenv("TEMP", "/var/tmp/", 1);
+    EXPECT_EQ(TempDirectory().Str(), "/var/tmp/");
+    setenv("TEMP", "/var/tmp", 1);
+    EXPECT_EQ(TempDirectory().Str(), "/var/tmp/");
+    setenv("TEMP", "", 1);
+    EXPECT_EQ(TempDirectory().Str(), "");
+    unsetenv("TEMP");
+    EXPECT_EQ(TempDirectory().Str(), "");
+
+    if (wasSet)
+        setenv("TEMP", saved.c_str(), 1);
+}
+
+TEST(TextHelpers, TodayPgnDateHasThePgnForm)
+{
+    EXPECT_TRUE(std::regex_match(TodayPgnDate().Str(), std::regex("[0-9]{4}\\.[0-9]{2}\\.[0-9]{2}")))
+        << TodayPgnDate().Str();
+}
+
+TEST(TextHelpers, ReadTextLinesLineEndsAndTheLongLineRule)
+{
+    ScratchDirectory scratch;
+    const std::string longest(MaxTextLineLength, 'x');
+    const std::string tooLong(MaxTextLineLength + 1, 'y');
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"one\ntwo\n", {"one", "two"}},
+        {"one\r\ntwo\r\n", {"one", "two"}},
+        {"one\n\n\r\ntwo", {"one", "two"}},        // empty lines dropped, last line without LF kept
+        {"a\rb\r\n", {"a\rb"}},                    // only the CR right before the LF is dropped
+        {std::string("nul\0byte\n", 9), {std::string("nul\0byte", 8)}},
+        {"first\nsecond\n" + tooLong + "\nfourth\n", {"first", "second"}},
+        {"first\r\n\r\n" + tooLong + "\r\nfourth\r\n", {"first"}},
+        {longest + "\n" + longest + "\r\n" + longest, {longest, longest, longest}},
+        {"ok\n" + tooLong, {"ok"}},
+        {"", {}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string path = scratch.Path("lines" + std::to_string(index++) + ".txt");
+        WriteFileBytes(path, c.bytes);
+        EXPECT_EQ(Lines(path), c.lines) << "case " << index - 1;
+    }
+
+    // The array is appended to, and a missing file appends nothing.
+    CStringArray lines;
+    lines.Add("kept");
+    const std::string path = scratch.Path("more.txt");
+    WriteFileBytes(path, "new\n");
+    ReadTextLines(path.c_str(), lines);
+    ReadTextLines(scratch.Path("missing.txt").c_str(), lines);
+    EXPECT_EQ(Texts(lines), (std::vector<std::string>{"kept", "new"}));
+}
+
+TEST(TextHelpers, FileExists)
+{
+    ScratchDirectory scratch;
+    const std::string path = scratch.Path("book.bk");
+    WriteFileBytes(path, "");
+    EXPECT_TRUE(FileExists(path.c_str()));
+    EXPECT_FALSE(FileExists(scratch.Path("missing.bk").c_str()));
+    EXPECT_FALSE(FileExists(scratch.Path("").c_str()));  // the directory itself
+    EXPECT_FALSE(FileExists(""));
+}
+
+}  // namespace
