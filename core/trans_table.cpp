@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/attacks.h"
+#include "core/evaluate.h"
 #include "core/makemove.h"
 #include "core/move_order.h"
 #include "core/movegen.h"
@@ -105,4 +106,57 @@ bool HashLineRepeats(CPosition& position, i32 entryIndex)
     for (; made > 0; --made)
         UnmakeMove(position, position.moveHistory[position.ply - 1], position.flagsHistory[position.ply - 1]);
     return repeats;
+}
+
+void CTransTable::SeedPrincipalVariation(CPosition& position)
+{
+    // 1. Nothing to seed.
+    const int length = LastPrincipalVariation.GetSize();
+    if (length == 0)
+        return;
+
+    // 2. After the engine's own move the variation still begins with that move: skip it.
+    bool inCheck = InCheck(position);
+    const int start = IsMovePlausible(position, LastPrincipalVariation[0], inCheck) ? 0 : 1;
+
+    // 3. Store each move under the key of the position it is played in, as an exact depth-0
+    // result, so that the new search tries the old line first. The walk stays within the search
+    // plies and the history.
+    CMove made[MaxSearchPly];
+    u32 keptFlags[MaxSearchPly];
+    CMove evasions[MaxMoves];
+    int count = 0;
+    for (int i = start; i < length && count < MaxSearchPly && position.ply + 1 < HistorySize; ++i) {
+        const CMove move = LastPrincipalVariation[i];
+        if (!IsMovePlausible(position, move, inCheck))
+            break;
+        const bool singleReply = inCheck && GenerateEvasions(position, evasions) == 1;
+        const i32 score = Evaluate(position, -30000, 30000, -1);
+        Store(position.hashKey, move, static_cast<std::int16_t>(score), 0, BoundExact, singleReply);
+        keptFlags[count] = MakeMove(position, move);
+        made[count++] = move;
+        inCheck = InCheck(position);
+    }
+
+    // 4. Back to the position handed in.
+    while (count > 0) {
+        --count;
+        UnmakeMove(position, made[count], keptFlags[count]);
+    }
+}
+
+void ResetSearchTables(CPosition& position, bool seed)
+{
+    // 1. A new search: ageing replaces clearing, so older entries stay readable but lose every
+    // replacement contest and cut nothing off.
+    TransTable.age = (TransTable.age + 1) % AgeCount;
+    TransTable.probes = TransTable.hits = 0;
+    // 2. The last principal variation is searched first again.
+    if (seed)
+        TransTable.SeedPrincipalVariation(position);
+    // 3. The counters report the search alone.
+    TransTable.probes = TransTable.hits = 0;
+    // 4-6. No pawn entry (not even seeding's), history, killer or margin carries over.
+    ResetEvaluationTables();
+    InitHistoryTables();
 }

@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -14,6 +14,7 @@
 #include "core/verify.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/perft.h"
+#include "tests/support/perft_positions.h"
 
 namespace {
 
@@ -470,34 +471,26 @@ void WalkTree(CSearchPosition& p, int depth, int ply, CStageCheck& check, CMove 
 
 TEST_F(MoveOrder, PickerHandsOutEveryMoveOfPerftTrees)
 {
-    const struct {
-        const char* fen;
-        int depth;
-    } trees[] = {
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 3},
-        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 2},
-        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 4},
-        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 3},
-        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -", 2},
-        {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - -", 2},
-        {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - -", 1},
-    };
+    // Depths per perft position, kept small enough for the sanitizer tree.
+    const int depths[] = {3, 2, 4, 3, 3, 2, 2, 1};
+    static_assert(std::size(depths) == std::size(PerftPositionFens));
     // Once with an empty history (piece-square gains decide ties) and once with a patterned one.
     for (const bool patterned : {false, true}) {
-        for (const auto& tree : trees) {
+        for (size_t t = 0; t < std::size(depths); ++t) {
             InitHistoryTables();
             if (patterned)
                 for (int from = 0; from < 64; ++from)
                     for (int to = 0; to < 64; ++to)
                         HistoryTable[from][to] = ((from * 7 + to * 13) % 5) * 10;
-            auto p = SearchPositionFromFen(tree.fen);
+            const char* fen = PerftPositionFens[t];
+            auto p = SearchPositionFromFen(fen);
             auto before = std::make_unique<CPosition>();
             CopyPosition(*before, *p);
             CStageCheck check;
-            WalkTree(*p, tree.depth, 0, check, 0);
-            EXPECT_EQ(check.failure, "") << tree.fen;
+            WalkTree(*p, depths[t], 0, check, 0);
+            EXPECT_EQ(check.failure, "") << fen;
             EXPECT_GT(check.nodes, 1);
-            EXPECT_TRUE(SamePosition(*p, *before)) << tree.fen;
+            EXPECT_TRUE(SamePosition(*p, *before)) << fen;
         }
     }
 }

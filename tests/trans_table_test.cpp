@@ -3,10 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+#include <vector>
+
 #include "core/attacks.h"
+#include "core/evaluate.h"
 #include "core/makemove.h"
+#include "core/move_order.h"
+#include "core/movegen.h"
+#include "core/pawn_hash.h"
 #include "core/trans_table.h"
 #include "core/verify.h"
+#include "tests/support/evaluation.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/perft.h"
 
@@ -20,10 +29,16 @@ class TransTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EnsureTables();
+        EnsureEvaluation();
         TransTable.Allocate(P);
+        LastPrincipalVariation.RemoveAll();
     }
-    void TearDown() override { InitTransTable(); }
+    void TearDown() override
+    {
+        InitTransTable();
+        LastPrincipalVariation.RemoveAll();
+        InitHistoryTables();
+    }
 };
 
 // Keys of one primary slot (2) with different secondary slots.
@@ -148,12 +163,13 @@ TEST_F(TransTableTest, AgeWraps)
         u32 searches;  // searches started since
         bool current;
     } cases[] = {{15, 1, false}, {3, 16, true}, {3, 15, false}, {0, 32, true}, {14, 1, false}};
+    auto start = PositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     for (const auto& c : cases) {
         TransTable.Clear();
         TransTable.age = c.writtenAt;
         TransTable.Store(KeyA, 1, 0, 5, BoundExact, false);
         for (u32 i = 0; i < c.searches; ++i)
-            TransTable.age = (TransTable.age + 1) % AgeCount;
+            ResetSearchTables(*start, false);
         TransTable.Store(KeyA, 2, 0, 3, BoundExact, false);
         // Current: the shallower store is refused by the primary tier.
         EXPECT_EQ(TransTable.Entry(2).move, c.current ? 1u : 2u) << c.writtenAt << " + " << c.searches;
@@ -271,6 +287,149 @@ TEST_F(TransTableTest, HashLineRepeatsStopsAtTheEndOfTheHistory)
         EXPECT_EQ(HashLineRepeats(*q, index), room >= 4) << "room " << room;
         EXPECT_EQ(q->ply, HistorySize - 1 - room);
         EXPECT_TRUE(SamePosition(*q, *before)) << "room " << room;
+    }
+}
+
+// ---- Seeding and the reset before a search ----
+
+// The moves of a blank-separated coordinate list along `p` (left unchanged). A word that is not
+// legal where it stands takes the move an earlier equal word was read as, and is not played.
+std::vector<CMove> ReadLine(const CPosition& p, const char* words)
+{
+    auto walk = std::make_unique<CPosition>();
+    CopyPosition(*walk, p);
+    std::vector<CMove> moves;
+    std::map<std::string, CMove> seen;
+    std::istringstream in(words);
+    for (std::string word; in >> word;) {
+        CMove m = LegalMove(*walk, word.c_str());
+        if (m) {
+            seen[word] = m;
+            MakeMove(*walk, m);
+        } else {
+            m = seen[word];
+        }
+        moves.push_back(m);
+    }
+    return moves;
+}
+
+int OccupiedEntries()
+{
+    int occupied = 0;
+    for (i32 i = 0; i < TransTable.primaryCount + TransTable.secondaryCount; ++i)
+        occupied += TransTable.Entry(i).Bound() != BoundEmpty;
+    return occupied;
+}
+
+TEST_F(TransTableTest, SeedPrincipalVariation)
+{
+    TransTable.Allocate(1021);
+    const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+    const char* shuffle = "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 "
+                          "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 "
+                          "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8";
+    const struct {
+        const char* name;
+        const char* fen;
+        const char* variation;
+        int played;    // moves of the variation made on the position before seeding
+        int stored;    // moves stored, from the first unplayed one
+        int evasions;  // index among the stored moves whose position has a single reply, -1 none
+        int entries;   // entries occupied afterwards
+    } cases[] = {
+        {"whole line", start, "e2e4 e7e5 g1f3 b8c6", 0, 4, -1, 4},
+        {"first move already played", start, "e2e4 e7e5 g1f3 b8c6", 1, 3, -1, 3},
+        {"stops at a move that does not fit", start, "e2e4 e7e5 e2e4 b8c6", 0, 2, -1, 2},
+        {"first two do not fit", start, "e2e4 e2e4 g1f3", 1, 0, -1, 0},
+        {"single reply to check", "7k/5rpp/8/8/8/8/R7/4K3 w - -", "a2a8 f7f8 a8f8", 0, 3, 1, 3},
+        // 40 moves: at most the 32 search plies are made; four positions recur.
+        {"longer than the search", start, shuffle, 0, 32, -1, 4},
+        {"empty", start, "", 0, 0, -1, 0},
+    };
+    for (const auto& c : cases) {
+        TransTable.Clear();
+        auto p = PositionFromFen(c.fen);
+        const std::vector<CMove> line = ReadLine(*p, c.variation);
+        LastPrincipalVariation.RemoveAll();
+        for (const CMove m : line)
+            LastPrincipalVariation.Add(m);
+        for (int i = 0; i < c.played; ++i)
+            MakeMove(*p, line[static_cast<size_t>(i)]);
+        auto before = std::make_unique<CPosition>();
+        CopyPosition(*before, *p);
+
+        TransTable.SeedPrincipalVariation(*p);
+
+        std::string why;
+        EXPECT_TRUE(SamePosition(*p, *before, &why)) << c.name << ": " << why;
+        EXPECT_EQ(OccupiedEntries(), c.entries) << c.name;
+        EXPECT_EQ(TransTable.probes, 0) << c.name;
+        // Each stored move sits under the key of its position: exact, depth 0, the evaluation.
+        auto walk = std::make_unique<CPosition>();
+        CopyPosition(*walk, *p);
+        for (int i = 0; i < c.stored && i < 4; ++i) {
+            const CMove m = line[static_cast<size_t>(c.played + i)];
+            const i32 index = TransTable.Probe(walk->hashKey);
+            ASSERT_NE(index, -1) << c.name << " move " << i;
+            const CTransEntry& e = TransTable.Entry(index);
+            EXPECT_EQ(e.move, m) << c.name << " move " << i;
+            EXPECT_EQ(e.depth, 0) << c.name;
+            EXPECT_EQ(e.Bound(), BoundExact) << c.name;
+            EXPECT_EQ(e.SingleReply(), i == c.evasions) << c.name << " move " << i;
+            EXPECT_EQ(e.Age(), TransTable.age) << c.name;
+            EXPECT_EQ(e.score, Evaluate(*walk, -30000, 30000, -1)) << c.name << " move " << i;
+            MakeMove(*walk, m);
+        }
+        if (c.stored < 4) {
+            EXPECT_EQ(TransTable.Probe(walk->hashKey), -1) << c.name << ": stored past the end";
+        }
+    }
+}
+
+TEST_F(TransTableTest, ResetSearchTables)
+{
+    TransTable.Allocate(1021);
+    for (const bool seed : {true, false}) {
+        auto p = PositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+        const std::vector<CMove> line = ReadLine(*p, "e2e4 e7e5");
+        LastPrincipalVariation.RemoveAll();
+        for (const CMove m : line)
+            LastPrincipalVariation.Add(m);
+        TransTable.Clear();
+        TransTable.age = 15;
+        TransTable.Store(0x1234, 5, 0, 9, BoundExact, false);
+        TransTable.probes = 100;
+        TransTable.hits = 50;
+        HistoryTable[E2][E4] = 99;
+        KillerMoves.first[2] = line[0];
+        KillerMoves.second[5] = line[1];
+        Evaluate(*p, -30000, 30000, -1);  // fills a pawn entry
+        ASSERT_GT(PawnHash.probes, 0);
+        LazyMargin = 333;
+        DeltaMargin = 444;
+
+        ResetSearchTables(*p, seed);
+
+        EXPECT_EQ(TransTable.age, 0u);
+        EXPECT_EQ(TransTable.probes, 0);
+        EXPECT_EQ(TransTable.hits, 0);
+        EXPECT_NE(TransTable.Probe(0x1234), -1);  // ageing, not clearing
+        const i32 seeded = TransTable.Probe(p->hashKey);
+        EXPECT_EQ(seeded != -1, seed);
+        if (seeded != -1) {
+            EXPECT_EQ(TransTable.Entry(seeded).move, line[0]);
+        }
+        EXPECT_EQ(HistoryTable[E2][E4], 0);
+        EXPECT_EQ(KillerMoves.first[2], 0u);
+        EXPECT_EQ(KillerMoves.second[5], 0u);
+        EXPECT_EQ(LazyMargin, 100);
+        EXPECT_EQ(DeltaMargin, 100);
+        // Not even the entries seeding's evaluations filled survive.
+        EXPECT_EQ(PawnHash.probes, 0);
+        EXPECT_EQ(PawnHash.hits, 0);
+        for (i32 i = 0; i < PawnHash.count; ++i)
+            ASSERT_EQ(PawnHash.entries[i].valid, 0) << i;
     }
 }
 
