@@ -4,10 +4,12 @@
 
 #include "core/evaluate.h"
 #include "core/log_file.h"
+#include "core/move_order.h"
 #include "core/output_line.h"
 #include "core/position_text.h"
 #include "core/search_clock.h"
 #include "core/text_helpers.h"
+#include "core/trans_table.h"
 #include "platform/random.h"
 #include "platform/system.h"
 
@@ -29,7 +31,16 @@ void NewGame(CGame& game)
     // 5. No prediction, no ponder result, and input has not ended for this game.
     SearchControl.Reset();
     // 6. Nothing learnt in the last game carries over.
+    FullTableReset();
+}
+
+void FullTableReset()
+{
+    TransTable.probes = TransTable.hits = 0;
     ResetEvaluationTables();
+    InitHistoryTables();
+    // Emptied rather than aged: no entry of the last game may cut off in the new one.
+    TransTable.Clear();
 }
 
 void ShowPosition(CGame& game)

@@ -9,6 +9,10 @@
 // search tables are emptied.
 void NewGame(CGame& game);
 
+// The reset of "new" and "setboard": the transposition table and the pawn hash emptied with their
+// counters and age, the history and killer tables zeroed, the evaluation margins back to 100.
+void FullTableReset();
+
 // The board (turned when the engine plays White), the setboard line, the hash key and the static
 // evaluation: on standard output in console mode, always in the log.
 void ShowPosition(CGame& game);

@@ -9,11 +9,13 @@
 #include "core/evaluate.h"
 #include "core/hash_size.h"
 #include "core/log_file.h"
+#include "core/move_order.h"
 #include "core/opening_book.h"
 #include "core/output_line.h"
 #include "core/pawn_hash.h"
 #include "core/search_clock.h"
 #include "core/text_helpers.h"
+#include "core/trans_table.h"
 #include "frontend/command_queue.h"
 #include "platform/system.h"
 #include "tablebases/tablebase_limit.h"
@@ -53,14 +55,20 @@ void InitGlobalObjects()
     InitCommandQueue();
     InitLogFile();
     InitSearchControl();
+    InitTransTable();
     InitPawnHash();
+    InitHistoryTables();
     InitOpeningBook();
+    LastPrincipalVariation.RemoveAll();
 }
 
 void ReleaseGlobalObjects()
 {
+    // A fresh array, so that the storage goes too.
+    LastPrincipalVariation = CArray<CMove, CMove>();
     OpeningBook.Allocate(0);
     InitPawnHash();
+    InitTransTable();
     LogFile.Open("");
     CommandQueue.Release();
     ConfigStore.Clear();
@@ -99,15 +107,19 @@ i32 PawnHashEntries(i32 megabytes)
 
 bool SizeHashTables()
 {
+    const i32 transpMegabytes = HashMegabytesSetting("max_transp_size", 128);
     const i32 pawnsMegabytes = HashMegabytesSetting("max_pawns_size", 16);
-    // 1. The pawn hash, every entry zero and the counters 0.
     try {
+        // 1. The transposition table: P primary and 2P - 1 secondary entries, all empty.
+        TransTable.Allocate(TransTableEntries(transpMegabytes));
+        // 2. The pawn hash, every entry zero and the counters 0.
         PawnHash.Allocate(PawnHashEntries(pawnsMegabytes));
     } catch (const std::bad_alloc&) {
-        PrintLine("*** Not enough memory for the hash tables (max_pawns_size=" + IntToText(pawnsMegabytes) + ").");
+        PrintLine("*** Not enough memory for the hash tables (max_transp_size=" + IntToText(transpMegabytes) +
+                  ", max_pawns_size=" + IntToText(pawnsMegabytes) + ").");
         return false;
     }
-    // 2. The margins of the evaluation and the resignation.
+    // 3. The margins of the evaluation and 4. of the resignation.
     LazyMargin = 100;
     DeltaMargin = 100;
     GiveUpMargin = ConfigStore.GetInt("give_up_margin", -30000);

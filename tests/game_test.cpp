@@ -5,6 +5,10 @@
 #include <string>
 
 #include "core/config_store.h"
+#include "core/evaluate.h"
+#include "core/move_order.h"
+#include "core/pawn_hash.h"
+#include "core/trans_table.h"
 #include "core/legal_move.h"
 #include "core/makemove.h"
 #include "core/move_text.h"
@@ -197,6 +201,43 @@ TEST_F(GameTest, ModeColourAndFlagCommands)
     EXPECT_EQ(game->ownTime, 300);
     EXPECT_EQ(game->position.ply, 0);
     EXPECT_FALSE(SearchControl.EndOfInput());
+}
+
+TEST_F(GameTest, NewGameEmptiesEverySearchTable)
+{
+    TransTable.Allocate(7);
+    PawnHash.Allocate(7);
+    for (const char* line : {"new", "result 0-1"}) {
+        SCOPED_TRACE(line);
+        TransTable.age = 5;
+        TransTable.Store(12345, BuildMove(E2, E4, Pawn), 10, 3, BoundExact, false);
+        TransTable.Store(12345 + 7, BuildMove(D2, D4, Pawn), 10, 1, BoundExact, false);
+        TransTable.Probe(12345);
+        PawnHash.EntryFor(99).valid = 1;
+        PawnHash.probes = PawnHash.hits = 4;
+        HistoryTable[12][28] = 50;
+        KillerMoves.first[3] = BuildMove(G1, F3, Knight);
+        KillerMoves.second[0] = BuildMove(B1, C3, Knight);
+        LazyMargin = DeltaMargin = 250;
+        Run(line);
+        EXPECT_EQ(TransTable.Probe(12345), -1);
+        EXPECT_EQ(TransTable.Probe(12345 + 7), -1);
+        TransTable.probes = TransTable.hits = 0;
+        EXPECT_EQ(TransTable.age, 0u);
+        for (int i = 0; i < TransTable.primaryCount; ++i)
+            EXPECT_EQ(TransTable.primary[i].flags, 0);
+        for (int i = 0; i < TransTable.secondaryCount; ++i)
+            EXPECT_EQ(TransTable.secondary[i].flags, 0);
+        EXPECT_EQ(PawnHash.EntryFor(99).valid, 0);
+        EXPECT_EQ(PawnHash.probes, 0);
+        EXPECT_EQ(HistoryTable[12][28], 0);
+        EXPECT_EQ(KillerMoves.first[3], 0u);
+        EXPECT_EQ(KillerMoves.second[0], 0u);
+        EXPECT_EQ(LazyMargin, 100);
+        EXPECT_EQ(DeltaMargin, 100);
+    }
+    InitTransTable();
+    InitPawnHash();
 }
 
 TEST_F(GameTest, SideChangesKeepThePositionSound)

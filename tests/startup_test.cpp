@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/config_store.h"
+#include "core/evaluate.h"
+#include "core/pawn_hash.h"
+#include "core/trans_table.h"
 #include "frontend/startup.h"
 #include "tests/support/scratch.h"
 #include "tests/support/session.h"
@@ -33,6 +37,24 @@ TEST(Startup, HashSizesAreClampedAndGiveTheirEntryCounts)
         EXPECT_EQ(TransTableEntries(c.megabytes), c.transEntries);
         EXPECT_EQ(PawnHashEntries(c.megabytes), c.pawnEntries);
     }
+}
+
+TEST(Startup, SizeHashTablesAllocatesFromTheSettings)
+{
+    ScratchDirectory scratch;
+    WriteFileBytes(scratch.Path("Marox.ini"), "max_transp_size=0\nmax_pawns_size=1\ngive_up_margin=-750\n");
+    InitConfigStore(scratch.Path("Marox.ini"));
+    LazyMargin = DeltaMargin = 333;
+    ASSERT_TRUE(SizeHashTables());
+    EXPECT_EQ(TransTable.primaryCount, 16383);
+    EXPECT_EQ(TransTable.secondaryCount, 32765);
+    EXPECT_EQ(PawnHash.count, 32767);
+    EXPECT_EQ(LazyMargin, 100);
+    EXPECT_EQ(DeltaMargin, 100);
+    EXPECT_EQ(GiveUpMargin, -750);
+    InitTransTable();
+    InitPawnHash();
+    InitConfigStore(scratch.Path("absent.ini"));
 }
 
 // The sanitizers reserve far more address space than any limit would leave them.
