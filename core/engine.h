@@ -69,3 +69,14 @@ public:
     CMove pvLine[MaxSearchPly];     // the moves of the last principal variation text
     i32 rootStatus[MaxMoves];       // per pass: 0 not started, 1 being searched, 2 done
 };
+
+// The largest value of the node counters of a move choice.
+constexpr i32 NodeCountLimit = 2147483647;
+
+// Adds to a node counter of the move choice; at NodeCountLimit it stays (a 24-hour analysis passes
+// 2^31 nodes, and a wrapped count would print as a negative number).
+inline void AddNodes(i32& counter, u64 amount)
+{
+    const u64 room = static_cast<u64>(NodeCountLimit - (counter > 0 ? counter : 0));
+    counter = amount >= room ? NodeCountLimit : counter + static_cast<i32>(amount);
+}

@@ -136,3 +136,20 @@ bool CHints::IsAvoided(u64 key, CMove move) const
     }
     return false;
 }
+
+CMove CHints::PreferredMove(u64 key) const
+{
+    int low = 0;
+    int high = hintMoves.GetSize() - 1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        const u64 middleKey = hintMoves[middle].key;
+        if (middleKey == key)
+            return hintMoves[middle].move;
+        if (key < middleKey)
+            high = middle - 1;
+        else
+            low = middle + 1;
+    }
+    return 0;
+}

@@ -20,6 +20,8 @@ public:
 
     // True when (key, move) is one of the avoided pairs.
     bool IsAvoided(u64 key, CMove move) const;
+    // The preferred move of the position with this key, or 0.
+    CMove PreferredMove(u64 key) const;
 
     // Both entry lists are sorted by key (unsigned); an entry whose key equals an earlier one
     // stands in front of it. The lists never change after construction.

@@ -13,3 +13,9 @@ void PrintLine(const CString& text, bool toStandardOutput)
     }
     LogText(text, LogOutput);
 }
+
+void PrintText(const CString& text)
+{
+    std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), stdout);
+    std::fflush(stdout);
+}
