@@ -313,6 +313,66 @@ TEST_F(SearchTest, TheNodeEndStoresAndRecordsTheCutoffMove)
     EXPECT_EQ(KillerMoves.first[2], move);
 }
 
+// A node in check at negative depth (searched full width) records its quiet cutoff move as a killer;
+// its history grows by the square of the depth it stores, 0.
+TEST_F(SearchTest, ACutoffBelowTheFrontierAddsNoHistory)
+{
+    auto p = SearchPositionFromFen("4k3/8/8/8/8/4r3/8/4K3 w - -");
+    ASSERT_TRUE(InCheck(*p));
+    EXPECT_GE(Search(*p, -FullWindow, -FullWindow + 1, -1, 2, 0, false, false), -FullWindow + 1);
+    const CMove move = p->bestMove;
+    ASSERT_NE(move, 0u);
+    EXPECT_TRUE(IsQuiet(move));
+    EXPECT_EQ(KillerMoves.first[2], move);
+    EXPECT_EQ(HistoryTable[MoveFrom(move)][MoveTo(move)], 0);
+    const i32 index = TransTable.Probe(p->hashKey);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(TransTable.Entry(index).depth, 0);
+}
+
+// Check (60), the single reply (45) and a passed-pawn push to the third rank (45) make 150
+// sixtieths: two extra plies and 30 handed down, halved beyond the iteration depth, quartered beyond
+// twice it and gone beyond three times it. The child's stored depth shows the plies it got.
+TEST_F(SearchTest, ExtensionsAddUpAndFadeWithTheRootDepth)
+{
+    // The rook on a3 checks along the third rank; d2-d3 is the only reply generated.
+    const char* fen = "k7/8/2b5/8/1r6/r6K/3P3P/8 w - -";
+    struct Case {
+        i32 ply;
+        i32 rootDepth;
+        i32 fraction;    // handed down by the parent
+        i32 childDepth;  // of a node of depth 1
+    };
+    const Case cases[] = {
+        {0, 5, 0, 2},   // 150: 2 plies
+        {0, 5, 30, 3},  // 180
+        {3, 3, 0, 2},
+        {3, 2, 0, 1},   // 75: 1 ply
+        {3, 2, 45, 2},  // 120
+        {4, 2, 0, 1},
+        {3, 1, 0, 0},   // 37: none
+        {3, 1, 22, 0},  // 59
+        {3, 1, 23, 1},  // 60
+        {4, 1, 59, 0},  // beyond three times the depth only the fraction is left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("ply " + std::to_string(c.ply) + ", root depth " + std::to_string(c.rootDepth) + ", fraction " +
+                     std::to_string(c.fraction));
+        ClearSearchTables();
+        auto p = SearchPositionFromFen(fen, c.rootDepth);
+        ASSERT_TRUE(InCheck(*p));
+        CMove evasions[MaxMoves];
+        ASSERT_EQ(GenerateEvasions(*p, evasions), 1u);
+        ASSERT_EQ(CoordinateText(evasions[0]), "d2d3");
+        Search(*p, -FullWindow, FullWindow, 1, c.ply, c.fraction, true, false);
+        const u32 oldFlags = MakeMove(*p, evasions[0]);
+        const i32 index = TransTable.Probe(p->hashKey);
+        UnmakeMove(*p, evasions[0], oldFlags);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(TransTable.Entry(index).depth, c.childDepth);
+    }
+}
+
 // Every move but the first skipped as futile and the first one walking into mate: the mate score
 // is only an upper bound on the node and is stored as one, not as exact.
 TEST_F(SearchTest, AFailLowMateWithSkippedMovesIsStoredAsAnUpperBound)
