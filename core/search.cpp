@@ -33,7 +33,8 @@ inline void CountNode(CSearchPosition& position)
         ++position.nodes;
 }
 
-// Few pieces left: both sides at most a rook and a minor piece or so, or no queens and a little more.
+// Few pieces left: a phase of at most 13 a side (a queen and a minor piece), or at most 16 a side
+// with the queens gone.
 bool EndgameLike(const CPosition& p)
 {
     if (p.phase[White] <= 13 && p.phase[Black] <= 13)

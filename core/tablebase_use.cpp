@@ -19,8 +19,10 @@ bool WorthAProbe(const CSearchPosition& position, i32 depth, i32 ply)
 CTablebaseStageResult TablebaseStage(CSearchPosition& position, i32 depth, i32 ply, bool inCheck)
 {
     (void)inCheck;
+    if (!position.useTablebases || MaxTablebasePieces < 3)
+        return {};
     const int pieces = PopCount(position.allPieces);
-    if (!position.useTablebases || pieces < 3 || pieces > MaxTablebasePieces || !WorthAProbe(position, depth, ply))
+    if (pieces < 3 || pieces > MaxTablebasePieces || !WorthAProbe(position, depth, ply))
         return {};
     // The tablebase probe answers here (the king capture, mate and stalemate of the node, then the
     // probed value); until it is built no class can be registered, so this point is not reached.
