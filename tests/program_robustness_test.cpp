@@ -61,8 +61,10 @@ std::string RandomLine(std::mt19937& random)
     case 1: {
         std::string line = Words[random() % (sizeof Words / sizeof Words[0])];
         const int arguments = static_cast<int>(random() % 5);
-        for (int i = 0; i < arguments; ++i)
-            line += " " + (random() % 2 ? RandomNumber(random) : RandomMoveText(random));
+        for (int i = 0; i < arguments; ++i) {
+            line += ' ';
+            line += random() % 2 ? RandomNumber(random) : RandomMoveText(random);
+        }
         return line;
     }
     case 2:  // a move, bare or after usermove, mostly not legal
