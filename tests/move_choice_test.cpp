@@ -1,0 +1,593 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/attacks.h"
+#include "core/evaluate.h"
+#include "core/hints.h"
+#include "core/makemove.h"
+#include "core/move_choice.h"
+#include "core/move_text.h"
+#include "core/root_moves.h"
+#include "core/search.h"
+#include "core/search_clock.h"
+#include "core/trans_table.h"
+#include "core/verify.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/perft.h"
+#include "tests/support/search_runner.h"
+
+namespace {
+
+// White mates in two: Qd8+ Bxd8 Re8#.
+const char* MateInTwo = "r1b2k1r/ppp1bppp/8/1B1Q4/5q2/2P5/PPP2PPP/R3R1K1 w - - 0 1";
+// Black's queen is about to take White's on d1; the knight takes back.
+const char* QueenTrade = "3q2k1/5pp1/7p/8/8/4N1P1/5PKP/3Q4 b - - 0 1";
+// A quiet middlegame with many moves and no hint or book entry.
+const char* Middlegame = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8";
+
+// Mate in one for the side to move: a legal move after which the opponent has none and is in check.
+bool HasMateInOne(CPosition& p)
+{
+    CMove moves[MaxMoves];
+    const int count = GenerateLegalMoves(p, moves);
+    for (int i = 0; i < count; ++i) {
+        const u32 oldFlags = MakeMove(p, moves[i]);
+        CMove replies[MaxMoves];
+        const bool mate = GenerateLegalMoves(p, replies) == 0 && InCheck(p);
+        UnmakeMove(p, moves[i], oldFlags);
+        if (mate)
+            return true;
+    }
+    return false;
+}
+
+// After `move` every reply allows a mate in one.
+bool MatesInTwo(CPosition& p, CMove move)
+{
+    const u32 oldFlags = MakeMove(p, move);
+    CMove replies[MaxMoves];
+    const int count = GenerateLegalMoves(p, replies);
+    bool mates = count > 0;
+    for (int i = 0; i < count && mates; ++i) {
+        const u32 replyFlags = MakeMove(p, replies[i]);
+        mates = HasMateInOne(p);
+        UnmakeMove(p, replies[i], replyFlags);
+    }
+    UnmakeMove(p, move, oldFlags);
+    return mates;
+}
+
+bool IsLegal(CPosition& p, CMove move)
+{
+    CMove moves[MaxMoves];
+    const int count = GenerateLegalMoves(p, moves);
+    for (int i = 0; i < count; ++i) {
+        if (moves[i] == move)
+            return true;
+    }
+    return false;
+}
+
+// One thinking line of the log: "depth score centiseconds nodes (alpha, beta): variation".
+struct ThinkingLine {
+    i32 depth, score, centiseconds, nodes, alpha, beta;
+    std::string variation;
+};
+
+std::vector<ThinkingLine> ThinkingLines(const std::vector<std::string>& logged)
+{
+    static const std::regex Form("^O: (\\d+) (-?\\d+) (\\d+) (\\d+) \\((-?\\d+), (-?\\d+)\\):(.*)$");
+    std::vector<ThinkingLine> lines;
+    for (const std::string& text : logged) {
+        std::smatch m;
+        if (std::regex_match(text, m, Form)) {
+            lines.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
+                             std::stoi(m[6]), m[7]});
+        }
+    }
+    return lines;
+}
+
+class MoveChoiceTest : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        EnsureSearchTables(BenchTableMegabytes);
+        ClearSearchTables();
+    }
+
+    // The turn's preparation as the think-and-move cycle makes it, then the move choice.
+    CMove Choose(bool allowShortcuts = true)
+    {
+        engine->rootCount = engine->movesLeft = engine->bestIndex = engine->iteration = 0;
+        engine->alpha = engine->beta = engine->prevScore = engine->score = engine->nodeTotal = 0;
+        engine->easyMove = 0;
+        EXPECT_EQ(BuildRootMoves(*engine), RootMovesFound);
+        return ChooseMove(*engine, allowShortcuts);
+    }
+
+    // A search clock of `ms` that moves on by one millisecond at every reading.
+    static void StartCountingClock(i32 ms)
+    {
+        SetClock(100000, 0);
+        SearchClock.Start(ms);
+        SetClock(100000, 1);
+    }
+    // A clock that never moves: only a mate, the iteration limit or a stop ends the search.
+    static void StartFrozenClock()
+    {
+        SetClock(100000, 0);
+        SearchClock.Start(1000000);
+    }
+};
+
+TEST_F(MoveChoiceTest, NoMoveWithAnEmptyRootList)
+{
+    SetFen("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+    BuildEngine(0, 1);
+    StartFrozenClock();
+    engine->rootMoves[0] = BuildMove(H8, G8, King);  // a stale move of an earlier list
+    EXPECT_EQ(BuildRootMoves(*engine), RootStalemate);
+    CMove move = 1;
+    EXPECT_EQ(CaptureOutput([&] { move = ChooseMove(*engine, true); }), "");
+    EXPECT_EQ(move, 0u);
+    EXPECT_EQ(engine->chosenMove, 0u);
+    EXPECT_EQ(engine->iteration, 0);
+}
+
+TEST_F(MoveChoiceTest, SingleReplyIsPlayedWithoutSearch)
+{
+    // The king in the corner has one way out of the rook's check.
+    SetFen("7k/8/8/8/8/8/7P/r6K w - - 0 1");
+    BuildEngine(0, 1);
+    StartCountingClock(20000);
+    engine->rootCount = engine->nodeTotal = 0;
+    ASSERT_EQ(BuildRootMoves(*engine), RootMovesFound);
+    const i32 rootNodes = engine->nodeTotal;
+    const CMove move = ChooseMove(*engine, true);
+    EXPECT_EQ(CoordinateText(move), "h1g2");
+    EXPECT_EQ(engine->iteration, 0);
+    EXPECT_EQ(engine->nodeTotal, rootNodes);  // nothing searched
+    EXPECT_TRUE(ThinkingLines(LoggedLines()).empty());
+
+    // Without shortcuts (the annotator) the search runs all the same.
+    EXPECT_EQ(CoordinateText(Choose(false)), "h1g2");
+    EXPECT_GE(engine->iteration, 1);
+    EXPECT_FALSE(ThinkingLines(LoggedLines()).empty());
+}
+
+TEST_F(MoveChoiceTest, MateInTwoIsFoundAndPlayed)
+{
+    SetFen(MateInTwo);
+    BuildEngine(1, 0);
+    StartFrozenClock();
+    const CMove move = Choose();
+    EXPECT_TRUE(MatesInTwo(*position, move)) << CoordinateText(move);
+    EXPECT_GE(engine->prevScore, MateBound);
+    EXPECT_EQ(engine->chosenMove, move);
+    // The search ends at the mate score, long before the iteration limit.
+    EXPECT_LT(engine->iteration, MaxIterations);
+}
+
+TEST_F(MoveChoiceTest, HintsAndTheBookComeBeforeTheSearch)
+{
+    BuildEngine(1, 1);
+    engine->icsMode = 1;
+    StartCountingClock(20000);
+    std::string out;
+    out = CaptureOutput([&] { EXPECT_EQ(CoordinateText(Choose()), "d2d4"); });
+    // No search, no thinking line, no tell line.
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(engine->iteration, 0);
+    EXPECT_EQ(engine->nodeTotal, 20);
+
+    // A hint that is not a legal move never reaches the board: the search chooses instead.
+    CArray<CHintsEntry, CHintsEntry>& list = engine->hints.hintMoves;
+    for (int i = 0; i < list.GetSize(); ++i) {
+        if (list[i].key == position->hashKey)
+            list[i].move = BuildMove(D2, D5, Pawn);
+    }
+    const CMove move = Choose();
+    EXPECT_TRUE(IsLegal(*position, move));
+    EXPECT_GE(engine->iteration, 1);
+}
+
+TEST_F(MoveChoiceTest, RepetitionAtTheRootCostsTheContempt)
+{
+    // After "new" the contempt lasts 80 plies: Black's return to the initial position at ply 3
+    // scores 3 - 80; later in the game a repetition is a plain draw.
+    struct Case {
+        i32 contemptPly;
+        i32 score;
+    };
+    for (const Case c : {Case{80, -77}, Case{3, 0}, Case{2, 0}}) {
+        SCOPED_TRACE(c.contemptPly);
+        SetMoves("g1f3 g8f6 f3g1");
+        position->contemptPly = c.contemptPly;
+        BuildEngine(1, 0);
+        StartFrozenClock();
+        ASSERT_EQ(BuildRootMoves(*engine), RootMovesFound);
+        // A window no move reaches: no new best move cuts the pass short.
+        engine->alpha = FullWindow - 1;
+        engine->beta = FullWindow;
+        engine->score = -FullWindow;
+        engine->bestIndex = -1;
+        engine->movesLeft = engine->rootCount;
+        SearchRootIteration(*engine);
+        const CMove back = LegalMove(*position, "f6g8");
+        bool found = false;
+        for (int i = 0; i < engine->rootCount; ++i) {
+            ASSERT_EQ(engine->rootStatus[i], 2);
+            if (engine->rootMoves[i] == back) {
+                EXPECT_EQ(engine->rootScores[i], c.score);
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST_F(MoveChoiceTest, EndTestsAfterAnIteration)
+{
+    BuildEngine(0, 1);
+    struct Case {
+        const char* what;
+        i32 prevScore, iteration;
+        bool extraGranted, easyMove, optimizeTime, pondering, scoreDropped;
+        u32 now, iterationStart;
+        bool ends;
+        const char* line;  // written to the screen and the log, "" for none
+    };
+    // The clock: started at 1000 with 3000 ms, so a third is gone at 2000 and the deadline is 4000.
+    const Case cases[] = {
+        {"mate found", 20030, 3, false, false, false, false, false, 1100, 1050, true, ""},
+        {"mated", -20029, 3, false, false, false, false, false, 1100, 1050, true, ""},
+        {"extra time used", 10, 3, true, false, false, false, false, 1100, 1050, true, ""},
+        {"iteration limit", 10, 32, false, false, false, false, false, 1100, 1050, true, ""},
+        {"go on", 10, 31, false, false, false, false, false, 1100, 1050, false, ""},
+        {"easy move too early", 10, 3, false, true, false, false, false, 1999, 1900, false, ""},
+        {"easy move", 10, 3, false, true, false, false, false, 2000, 1900, true, "Easy move"},
+        {"easy move past the deadline", 10, 3, false, true, false, false, false, 4000, 3900, false, ""},
+        {"easy move while pondering", 10, 3, false, true, false, true, false, 3000, 2900, false, ""},
+        {"time enough", 10, 3, false, false, true, false, false, 2000, 1400, false, ""},
+        {"next iteration too long", 10, 3, false, false, true, false, false, 2000, 900, true, ""},
+        {"score falling", 10, 3, false, false, true, false, true, 2000, 900, false, "Added extra time = 2250"},
+        {"time rule off", 10, 3, false, false, false, false, false, 3900, 1000, false, ""},
+        {"no limit while pondering", 10, 3, false, false, true, true, false, 5000, 1000, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetClock(1000);
+        SearchClock.Start(3000);
+        SearchClock.iterationStartTick = c.iterationStart;
+        SearchControl.SetPonderActive(c.pondering);
+        SetClock(c.now);
+        engine->prevScore = c.prevScore;
+        engine->iteration = c.iteration;
+        engine->easyMove = c.easyMove;
+        engine->optimizeTime = c.optimizeTime;
+        CMoveChoiceState state;
+        state.extraGranted = c.extraGranted;
+        state.scoreDropped = c.scoreDropped;
+        const auto logBefore = LoggedLines().size();
+        bool ends = false;
+        const std::string out = CaptureOutput([&] { ends = IterationsEnd(*engine, state); });
+        EXPECT_EQ(ends, c.ends);
+        const std::string line = c.line;
+        EXPECT_EQ(out, line.empty() ? "" : line + "\n");
+        const auto logged = LoggedLines();
+        EXPECT_EQ(logged.size(), logBefore + (line.empty() ? 0 : 1));
+        if (!line.empty())
+            EXPECT_EQ(logged.back(), "O: " + line);
+        // Extra time moves the deadline on by three quarters of the allotted time, once.
+        EXPECT_EQ(SearchClock.deadlineTick, line.rfind("Added", 0) == 0 ? 4000u + 2250u : 4000u);
+        EXPECT_EQ(state.extraGranted, c.extraGranted || line.rfind("Added", 0) == 0);
+        EXPECT_EQ(SearchClock.allottedMs, 3000);
+    }
+    SearchControl.SetPonderActive(false);
+
+    // The extra-time report reaches the screen only at the console with post on; the log has it.
+    for (const u8 xboard : {0, 1}) {
+        for (const u8 post : {0, 1}) {
+            BuildEngine(xboard, post);
+            SetClock(1000);
+            SearchClock.Start(3000);
+            SearchClock.iterationStartTick = 900;
+            SetClock(2000);
+            engine->prevScore = 10;
+            engine->iteration = 3;
+            CMoveChoiceState state;
+            state.scoreDropped = true;
+            const std::string out = CaptureOutput([&] { EXPECT_FALSE(IterationsEnd(*engine, state)); });
+            EXPECT_EQ(out, post && !xboard ? "Added extra time = 2250\n" : "");
+            EXPECT_EQ(LoggedLines().back(), "O: Added extra time = 2250");
+        }
+    }
+}
+
+TEST_F(MoveChoiceTest, SearchStopsAtTheDeadline)
+{
+    SetFen(Middlegame);
+    BuildEngine(1, 0);
+    engine->optimizeTime = 0;
+    StartCountingClock(30000);
+    const CMove move = Choose();
+    EXPECT_TRUE(IsLegal(*position, move));
+    EXPECT_GE(engine->iteration, 2);
+    // Every node reads the clock: once the deadline has passed the search is out within a few
+    // readings.
+    const u32 deadline = SearchClock.deadlineTick;
+    EXPECT_GE(ClockTicks(), deadline);
+    EXPECT_LT(ClockTicks(), deadline + 200);
+
+    // A budget already spent: the depth-0 order decides.
+    SetFen(Middlegame);
+    BuildEngine(1, 0);
+    StartCountingClock(0);
+    const CMove first = Choose();
+    EXPECT_TRUE(IsLegal(*position, first));
+    EXPECT_EQ(engine->iteration, 0);
+}
+
+TEST_F(MoveChoiceTest, NoLimitWhilePondering)
+{
+    // The deadline has passed and a stop is requested, but a ponder search waiting for its reply
+    // goes on: here until it has the mate.
+    SetFen(MateInTwo);
+    BuildEngine(1, 0);
+    StartFrozenClock();
+    SearchClock.Start(0);
+    SearchClock.stopRequested = 1;
+    SearchControl.SetPonderActive(true);
+    const CMove move = Choose();
+    SearchControl.SetPonderActive(false);
+    EXPECT_TRUE(MatesInTwo(*position, move));
+    EXPECT_GE(engine->prevScore, MateBound);
+}
+
+TEST_F(MoveChoiceTest, EasyRecaptureEndsAfterAThird)
+{
+    // The recapture leads the other moves by far more than EasyMoveLead after the first iteration,
+    // so the search stops once a third of the 300 ms is gone, well before the deadline.
+    SetFen(QueenTrade);
+    PlayMoves(*position, "d8d1");
+    BuildEngine(0, 1);
+    engine->optimizeTime = 0;
+    StartCountingClock(300);
+    const u32 start = SearchClock.startTick;
+    std::string out;
+    out = CaptureOutput([&] { EXPECT_EQ(CoordinateText(Choose()), "e3d1"); });
+    EXPECT_EQ(engine->easyMove, 1);
+    EXPECT_GE(engine->iteration, 1);
+    EXPECT_NE(out.find("\nEasy move\n"), std::string::npos) << out;
+    EXPECT_EQ(LoggedLines().back(), "O: Easy move");
+    EXPECT_GE(ClockTicks() - start, 100u);
+    EXPECT_LT(ClockTicks() - start, 150u);
+
+    // Not for the annotator, which takes no shortcuts: it searches to the deadline.
+    SetFen(QueenTrade);
+    PlayMoves(*position, "d8d1");
+    BuildEngine(0, 1);
+    engine->optimizeTime = 0;
+    StartCountingClock(300);
+    out = CaptureOutput([&] { EXPECT_EQ(CoordinateText(Choose(false)), "e3d1"); });
+    EXPECT_EQ(engine->easyMove, 0);
+    EXPECT_EQ(out.find("Easy move"), std::string::npos);
+    EXPECT_GE(ClockTicks() - SearchClock.startTick, 300u);
+}
+
+TEST_F(MoveChoiceTest, ConsoleThinkingOutputAndWindows)
+{
+    for (const char* fen : {MateInTwo, Middlegame}) {
+        SCOPED_TRACE(fen);
+        SetFen(fen);
+        BuildEngine(0, 1, "use_hints=off\n");
+        StartCountingClock(40000);
+        const auto logBefore = LoggedLines().size();
+        std::string out;
+        out = CaptureOutput([&] { Choose(); });
+        const auto all = LoggedLines();
+        const std::vector<std::string> logged(all.begin() + logBefore, all.end());
+        const auto lines = ThinkingLines(logged);
+        ASSERT_FALSE(lines.empty());
+
+        // Each thinking line on the screen: the progress dots and alignment blanks fill the width of
+        // the root list, then a blank and the logged text. An interrupted pass leaves its dots on a
+        // row of their own, closed by the empty line.
+        std::vector<std::string> loggedTexts;
+        for (const std::string& l : logged) {
+            if (!ThinkingLines({l}).empty())
+                loggedTexts.push_back(l.substr(3));
+        }
+        const size_t width = static_cast<size_t>(engine->rootCount);
+        std::vector<std::string> rows;
+        std::istringstream screen(out);
+        for (std::string row; std::getline(screen, row);)
+            rows.push_back(row);
+        size_t k = 0;
+        int interrupted = 0;
+        for (const std::string& row : rows) {
+            if (row == "Easy move" || row.rfind("Added extra time = ", 0) == 0)
+                continue;
+            if (std::regex_match(row, std::regex("\\.*"))) {
+                ++interrupted;
+                continue;
+            }
+            ASSERT_LT(k, loggedTexts.size()) << row;
+            ASSERT_GT(row.size(), width) << row;
+            EXPECT_TRUE(std::regex_match(row.substr(0, width), std::regex("\\.+ *"))) << row;
+            EXPECT_EQ(row.substr(width), " " + loggedTexts[k]);
+            ++k;
+        }
+        EXPECT_EQ(k, loggedTexts.size());
+        EXPECT_LE(interrupted, 1);
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), "O: "), interrupted);
+
+        // The windows follow the rules: open in the first iteration, then 30 around the last score;
+        // a failure widens the failing side by 150 once, then opens the window.
+        i32 attempt = 1;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const ThinkingLine& line = lines[i];
+            SCOPED_TRACE(i);
+            if (i == 0 || line.depth != lines[i - 1].depth) {
+                attempt = 1;
+                if (line.depth == 1) {
+                    EXPECT_EQ(line.alpha, -FullWindow);
+                    EXPECT_EQ(line.beta, FullWindow);
+                } else {
+                    ASSERT_GT(i, 0u);
+                    EXPECT_EQ(line.depth, lines[i - 1].depth + 1);
+                    EXPECT_EQ(line.alpha, lines[i - 1].score - AspirationWindow);
+                    EXPECT_EQ(line.beta, lines[i - 1].score + AspirationWindow);
+                }
+                continue;
+            }
+            const ThinkingLine& before = lines[i - 1];
+            if (before.alpha < before.score && before.score < before.beta) {
+                EXPECT_EQ(line.alpha, before.alpha);  // a new best move: the same window again
+                EXPECT_EQ(line.beta, before.beta);
+            } else if (attempt == 1) {
+                EXPECT_EQ(line.alpha, before.score >= before.beta ? before.alpha : before.score - WindowWidening);
+                EXPECT_EQ(line.beta, before.score >= before.beta ? before.score + WindowWidening : before.beta);
+                attempt = 2;
+            } else {
+                EXPECT_EQ(line.alpha, -FullWindow);
+                EXPECT_EQ(line.beta, FullWindow);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MoveChoiceTest, ProtocolThinkingOutput)
+{
+    for (const u8 detailed : {1, 0}) {
+        SCOPED_TRACE(int(detailed));
+        SetFen(Middlegame);
+        BuildEngine(1, 1, detailed ? "" : "show_detailed_thinking=off\n");
+        engine->icsMode = 1;
+        StartCountingClock(40000);
+        const auto logBefore = LoggedLines().size();
+        std::string out;
+        CMove move = 0;
+        out = CaptureOutput([&] { move = Choose(); });
+        const auto all = LoggedLines();
+        const auto lines = ThinkingLines(std::vector<std::string>(all.begin() + logBefore, all.end()));
+
+        // The interface sees the lines inside their window, as " depth score time nodes variation".
+        std::vector<std::string> expected;
+        for (const ThinkingLine& l : lines) {
+            if (l.alpha < l.score && l.score < l.beta) {
+                expected.push_back(" " + std::to_string(l.depth) + " " + std::to_string(l.score) + " " +
+                                   std::to_string(l.centiseconds) + " " + std::to_string(l.nodes) + l.variation);
+            }
+        }
+        ASSERT_FALSE(expected.empty());
+        const std::regex progress("^\\d+ -?\\d+ \\d+ \\d+ \\((\\d+)/" + std::to_string(engine->rootCount) +
+                                  " [^ )]+\\) .*$");
+        std::vector<std::string> rows;
+        int progressRows = 0;
+        std::istringstream screen(out);
+        for (std::string row; std::getline(screen, row);) {
+            if (std::regex_match(row, progress))
+                ++progressRows;  // one per root move searched after the first iteration; not logged
+            else
+                rows.push_back(row);
+        }
+        EXPECT_EQ(progressRows > 0, detailed == 1);
+        // Then, with the move chosen, the tell line of the last variation.
+        ASSERT_EQ(rows.size(), expected.size() + 1);
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(rows[i], expected[i]);
+        EXPECT_EQ(rows.back(), engine->afterMoveLine.GetString());
+        EXPECT_EQ(all.back(), "O: " + rows.back());
+        const std::string san = MoveToSan(move, *position, true).GetString();
+        EXPECT_NE(rows.back().find(" 1. " + san), std::string::npos) << rows.back();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MoveChoiceTest, NodeCountersSaturate)
+{
+    struct Case {
+        i32 counter;
+        u64 amount;
+        i32 result;
+    };
+    const Case cases[] = {
+        {0, 5, 5},
+        {NodeCountLimit - 3, 3, NodeCountLimit},
+        {NodeCountLimit - 3, 4, NodeCountLimit},
+        {NodeCountLimit, 1, NodeCountLimit},
+        {7, u64{1} << 40, NodeCountLimit},
+    };
+    for (const Case& c : cases) {
+        i32 counter = c.counter;
+        AddNodes(counter, c.amount);
+        EXPECT_EQ(counter, c.result);
+    }
+
+    // A move choice that passes the limit reports the limit.
+    SetFen(Middlegame);
+    BuildEngine(1, 0);
+    StartCountingClock(5000);
+    ASSERT_EQ(BuildRootMoves(*engine), RootMovesFound);
+    engine->nodeTotal = NodeCountLimit - 10;
+    ChooseMove(*engine, true);
+    EXPECT_EQ(engine->nodeTotal, NodeCountLimit);
+    const auto lines = ThinkingLines(LoggedLines());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().nodes, NodeCountLimit);
+}
+
+// The checked-in results of move choices under a clock that moves on by one millisecond at every
+// reading (so the stop falls after the same work everywhere), or frozen: the same on both targets
+// and from run to run.
+TEST_F(MoveChoiceTest, SignatureOnBothTargets)
+{
+    const std::string path = std::string(MAROX_SOURCE_DIR) + "/tests/data/move_choice_signature.txt";
+    std::ifstream file(path);
+    ASSERT_TRUE(file) << path;
+    int checked = 0;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> fields;
+        std::stringstream in(line);
+        for (std::string field; std::getline(in, field, ';');)
+            fields.push_back(field);
+        ASSERT_EQ(fields.size(), 6u) << line;
+        ClearSearchTables();
+        LastPrincipalVariation.RemoveAll();
+        SetFen(fields[1]);
+        BuildEngine(1, 0);
+        if (fields[0] == "frozen")
+            StartFrozenClock();
+        else
+            StartCountingClock(std::stoi(fields[0]));
+        const CMove move = Choose();
+        const std::string actual = fields[0] + ";" + fields[1] + ";" + CoordinateText(move) + ";" +
+                                   std::to_string(engine->prevScore) + ";" + std::to_string(engine->iteration) + ";" +
+                                   std::to_string(engine->nodeTotal);
+        EXPECT_EQ(actual, line);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+}  // namespace
