@@ -214,8 +214,9 @@ CMove ChooseMove(CEngine& engine, bool allowShortcuts)
             break;
     }
 
-    // 7. The operators learn the line behind the move.
-    if (engine.xboardMode && engine.icsMode)
+    // 7. The operators learn the line behind the move (there is none before the first thinking
+    // line of the game).
+    if (engine.xboardMode && engine.icsMode && !engine.afterMoveLine.IsEmpty())
         PrintLine(engine.afterMoveLine);
     return engine.chosenMove;
 }
@@ -235,8 +236,7 @@ bool IterationsEnd(CEngine& engine, CMoveChoiceState& state)
         i32 elapsed = platform::TickDifference(now, SearchClock.startTick);
         if (elapsed < 1)
             elapsed = 0;
-        if (elapsed >= SearchClock.allottedMs / 3 &&
-            (SearchControl.PonderActive() || !platform::TickReached(now, SearchClock.deadlineTick))) {
+        if (elapsed >= SearchClock.allottedMs / 3 && !platform::TickReached(now, SearchClock.deadlineTick)) {
             PrintLine("Easy move");
             return true;
         }

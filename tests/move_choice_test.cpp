@@ -591,3 +591,55 @@ TEST_F(MoveChoiceTest, SignatureOnBothTargets)
 }
 
 }  // namespace
+
+namespace {
+
+// The whole screen output of a small search with a frozen clock, character for character: the
+// mate in two at the console (dots of the moves searched, blanks for the rest, the window) and for
+// the interface (lines inside the window only; the per-move progress lines when detailed thinking
+// is on). Its numbers change with the search, like the signature file.
+TEST_F(MoveChoiceTest, ThinkingOutputOfAFixedSearch)
+{
+    const std::string dots54(54, '.');
+    const std::string console =
+        dots54 + " 1 -240 0 108 (-30000, 30000): 1. h3\n" +
+        "..." + std::string(51, ' ') + " 2 -255 0 251 (-270, -210): 1. Re4 Qf5\n" +
+        std::string(48, '.') + std::string(6, ' ') + " 2 20030 0 488 (-270, -210): 1. Re4 Qf5\n" +
+        ".." + std::string(52, ' ') + " 2 20030 0 527 (-270, 20180): 1. Qd8+ Bxd8 2. Re8+\n" +
+        dots54 + " 2 20030 0 587 (-270, 20180): 1. Qd8+ Bxd8 2. Re8+\n";
+    const std::string protocol = " 1 -240 0 108 1. h3\n"
+                                 " 2 -255 0 251 1. Re4 Qf5\n"
+                                 " 2 20030 0 527 1. Qd8+ Bxd8 2. Re8+\n"
+                                 " 2 20030 0 587 1. Qd8+ Bxd8 2. Re8+\n";
+    const auto run = [&](u8 xboard, const std::string& ini) {
+        ClearSearchTables();
+        LastPrincipalVariation.RemoveAll();
+        SetFen(MateInTwo);
+        BuildEngine(xboard, 1, ini);
+        StartFrozenClock();
+        return CaptureOutput([&] { EXPECT_EQ(CoordinateText(Choose()), "d5d8"); });
+    };
+
+    const auto logBefore = LoggedLines().size();
+    EXPECT_EQ(run(0, ""), console);
+    const auto logged = LoggedLines();
+    const std::vector<std::string> expectedLog = {
+        "O: 1 -240 0 108 (-30000, 30000): 1. h3",
+        "O: 2 -255 0 251 (-270, -210): 1. Re4 Qf5",
+        "O: 2 20030 0 488 (-270, -210): 1. Re4 Qf5",
+        "O: 2 20030 0 527 (-270, 20180): 1. Qd8+ Bxd8 2. Re8+",
+        "O: 2 20030 0 587 (-270, 20180): 1. Qd8+ Bxd8 2. Re8+",
+    };
+    EXPECT_EQ(std::vector<std::string>(logged.begin() + logBefore, logged.end()), expectedLog);
+
+    EXPECT_EQ(run(1, "show_detailed_thinking=off\n"), protocol);
+
+    // With detailed thinking each root move searched after the first iteration gets its progress
+    // line: the numbers and variation of the last thinking line, the move's place and its SAN.
+    const std::string detailed = run(1, "");
+    EXPECT_EQ(detailed.substr(0, 49), " 1 -240 0 108 1. h3\n1 -240 0 108 (1/54 h3) 1. h3\n");
+    EXPECT_NE(detailed.find("\n2 20030 0 527 (48/54 Qxb7) 1. Qd8+ Bxd8 2. Re8+\n"), std::string::npos);
+    EXPECT_EQ(std::count(detailed.begin(), detailed.end(), '\n'), 4 + 3 + 48 + 2 + 54);
+}
+
+}  // namespace
