@@ -74,7 +74,7 @@ bool IsRecapture(const CEngine& engine)
     return last != 0 && MoveTo(engine.rootMoves[0]) == MoveTo(last);
 }
 
-// The new best move restarts the pass; a pass without two finished moves is not trusted.
+// A fresh pass over the whole root list with the current window.
 void StartPass(CEngine& engine)
 {
     for (int i = 0; i < engine.rootCount; ++i)

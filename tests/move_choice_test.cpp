@@ -286,8 +286,9 @@ TEST_F(MoveChoiceTest, EndTestsAfterAnIteration)
         EXPECT_EQ(out, line.empty() ? "" : line + "\n");
         const auto logged = LoggedLines();
         EXPECT_EQ(logged.size(), logBefore + (line.empty() ? 0 : 1));
-        if (!line.empty())
+        if (!line.empty()) {
             EXPECT_EQ(logged.back(), "O: " + line);
+        }
         // Extra time moves the deadline on by three quarters of the allotted time, once.
         EXPECT_EQ(SearchClock.deadlineTick, line.rfind("Added", 0) == 0 ? 4000u + 2250u : 4000u);
         EXPECT_EQ(state.extraGranted, c.extraGranted || line.rfind("Added", 0) == 0);
@@ -467,9 +468,6 @@ TEST_F(MoveChoiceTest, ConsoleThinkingOutputAndWindows)
     }
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(MoveChoiceTest, ProtocolThinkingOutput)
 {
@@ -518,9 +516,6 @@ TEST_F(MoveChoiceTest, ProtocolThinkingOutput)
     }
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(MoveChoiceTest, NodeCountersSaturate)
 {
@@ -590,9 +585,6 @@ TEST_F(MoveChoiceTest, SignatureOnBothTargets)
     EXPECT_GT(checked, 0);
 }
 
-}  // namespace
-
-namespace {
 
 // The whole screen output of a small search with a frozen clock, character for character: the
 // mate in two at the console (dots of the moves searched, blanks for the rest, the window) and for
@@ -640,6 +632,45 @@ TEST_F(MoveChoiceTest, ThinkingOutputOfAFixedSearch)
     EXPECT_EQ(detailed.substr(0, 49), " 1 -240 0 108 1. h3\n1 -240 0 108 (1/54 h3) 1. h3\n");
     EXPECT_NE(detailed.find("\n2 20030 0 527 (48/54 Qxb7) 1. Qd8+ Bxd8 2. Re8+\n"), std::string::npos);
     EXPECT_EQ(std::count(detailed.begin(), detailed.end(), '\n'), 4 + 3 + 48 + 2 + 54);
+}
+
+
+TEST_F(MoveChoiceTest, FirstOrderOfTheRootList)
+{
+    ASSERT_EQ(BuildRootMoves(*engine), RootMovesFound);
+    engine->rootCount = 5;
+    const i32 scores[] = {10, 30, 10, 30, 20};
+    for (int i = 0; i < 5; ++i) {
+        engine->rootScores[i] = scores[i];
+        engine->rootNodes[i] = 100 + i;
+    }
+    const CMove moves[] = {engine->rootMoves[0], engine->rootMoves[1], engine->rootMoves[2], engine->rootMoves[3],
+                           engine->rootMoves[4]};
+
+    // Highest score first; equal scores keep their order; node counts travel with their moves.
+    SortRootMoves(*engine);
+    const int order[] = {1, 3, 4, 0, 2};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(engine->rootMoves[i], moves[order[i]]);
+        EXPECT_EQ(engine->rootScores[i], scores[order[i]]);
+        EXPECT_EQ(engine->rootNodes[i], 100 + order[i]);
+    }
+
+    // The table's move of the position goes first, the moves before it one place down.
+    TransTable.Store(position->hashKey, moves[0], 0, 3, BoundExact, false);
+    HashMoveToFront(*engine);
+    const int hashed[] = {0, 1, 3, 4, 2};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(engine->rootMoves[i], moves[hashed[i]]);
+        EXPECT_EQ(engine->rootScores[i], scores[hashed[i]]);
+        EXPECT_EQ(engine->rootNodes[i], 100 + hashed[i]);
+    }
+
+    // A table move outside the list changes nothing.
+    TransTable.Store(position->hashKey, BuildMove(E2, E5, Pawn), 0, 3, BoundExact, false);
+    HashMoveToFront(*engine);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(engine->rootMoves[i], moves[hashed[i]]);
 }
 
 }  // namespace
