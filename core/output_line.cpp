@@ -6,10 +6,14 @@
 
 void PrintLine(const CString& text, bool toStandardOutput)
 {
-    if (toStandardOutput) {
-        std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    }
+    if (toStandardOutput)
+        PrintUnloggedLine(text);
     LogText(text, LogOutput);
+}
+
+void PrintUnloggedLine(const CString& text)
+{
+    std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
 }

@@ -8,3 +8,7 @@
 // Writes the text and a line end to standard output (when `toStandardOutput` is set; lines meant
 // for the console only pass whether the console mode is on) and always logs it with kind O.
 void PrintLine(const CString& text, bool toStandardOutput = true);
+
+// Writes the text and a line end to standard output only: lines for the person at the console that
+// the log does not keep.
+void PrintUnloggedLine(const CString& text);

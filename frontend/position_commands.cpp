@@ -20,6 +20,7 @@ void NewGame(CGame& game)
     // 2. The initial position, with the contempt of a game played from the start.
     SetInitialPosition(game.position);
     game.position.contemptPly = 80;
+    game.setboardPosition.reset();
     // 3. Force ends; Play and Analyze stay.
     if (game.mode == Force)
         game.mode = Play;
