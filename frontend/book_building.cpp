@@ -1,8 +1,8 @@
 #include "frontend/book_building.h"
 
 #include <algorithm>
-#include <new>
 #include <limits>
+#include <new>
 #include <unordered_map>
 
 #include "core/attacks.h"

@@ -8,7 +8,7 @@
 #include "frontend/position_commands.h"
 #include "platform/system.h"
 
-void TestGenerators(CGame& game)
+void TestGenerators(CGame& game, i32 runs)
 {
     // 1. The usual test position, for the console only.
     PrintUnloggedLine("The famous test position is:");
@@ -21,7 +21,7 @@ void TestGenerators(CGame& game)
     // 3. The captures at the start of the list, the quiet moves behind them, as the search does.
     CMove list[MaxMoves] = {};
     const std::uint32_t start = platform::GetTickCount();
-    for (i32 run = 0; run < GeneratorTestRuns; ++run) {
+    for (i32 run = 0; run < runs; ++run) {
         const u32 captures = GenerateCaptures(game.position, list);
         GenerateQuiet(game.position, list + captures);
     }

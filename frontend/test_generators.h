@@ -13,4 +13,5 @@ constexpr i32 GeneratorTestRuns = 10000000;
 inline constexpr const char* FamousTestPosition =
     "setboard 2r1r1k1/3n1p2/p4q1p/3P1bp1/Np6/1P1n2P1/P2Q1PBP/1N1R1RK1 w - - 0 1";
 
-void TestGenerators(CGame& game);
+// `runs` is GeneratorTestRuns for the command; tests time fewer.
+void TestGenerators(CGame& game, i32 runs = GeneratorTestRuns);

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/config_store.h"
+#include "core/move_order.h"
+#include "core/search_clock.h"
+#include "core/verify.h"
 #include "frontend/book_building.h"
+#include "frontend/game.h"
 #include "frontend/test_generators.h"
 #include "tests/support/book_file.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/pgn_extract.h"
 #include "tests/support/scratch.h"
 #include "tests/support/session.h"
@@ -72,6 +77,18 @@ std::size_t FindLine(const std::vector<std::string>& lines, const std::string& w
 {
     return static_cast<std::size_t>(std::find(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(), wanted) -
                                     lines.begin());
+}
+
+// "GENERATE_CAPTURES/GENERATE_NON_CAPTURES, 10mln. generations: " + milliseconds + "msec.".
+bool IsTimingLine(const std::string& line)
+{
+    const std::string head = "GENERATE_CAPTURES/GENERATE_NON_CAPTURES, 10mln. generations: ";
+    const std::string tail = "msec.";
+    if (line.size() <= head.size() + tail.size() || line.rfind(head, 0) != 0 ||
+        line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string digits = line.substr(head.size(), line.size() - head.size() - tail.size());
+    return digits.find_first_not_of("0123456789") == std::string::npos;
 }
 
 TEST(ConsoleTools, BooksGamesAndTheGeneratorTimingThroughTheProgram)
@@ -152,9 +169,7 @@ TEST(ConsoleTools, BooksGamesAndTheGeneratorTimingThroughTheProgram)
     const std::size_t title = FindLine(output, "Test of move generators:", famous);
     ASSERT_LT(title + 2, output.size());
     EXPECT_LT(shown, title);
-    EXPECT_TRUE(std::regex_match(output[title + 1],
-                                 std::regex("GENERATE_CAPTURES/GENERATE_NON_CAPTURES, 10mln\\. generations: [0-9]+msec\\.")))
-        << output[title + 1];
+    EXPECT_TRUE(IsTimingLine(output[title + 1])) << output[title + 1];
     EXPECT_EQ(output[title + 2], "End of the test");
     EXPECT_EQ(output[shown + 1], output[FindLine(output, inPlay, title) + 1]) << "the hash key after the test";
 
@@ -166,6 +181,44 @@ TEST(ConsoleTools, BooksGamesAndTheGeneratorTimingThroughTheProgram)
     ASSERT_LT(logged + 2, log.size());
     EXPECT_EQ(log[logged + 1].rfind("O: GENERATE_CAPTURES/GENERATE_NON_CAPTURES, 10mln. generations: ", 0), 0u);
     EXPECT_EQ(log[logged + 2], "O: End of the test");
+}
+
+TEST(ConsoleTools, GeneratorTestLeavesThePositionAndEmptiesTheTables)
+{
+    EnsureTables();
+    ScratchDirectory scratch;
+    InitConfigStore(scratch.Path("absent.ini"));
+    InitSearchControl();
+    auto game = std::make_unique<CGame>();
+    // Protocol mode: only the test's own lines reach standard output, not the board.
+    game->xboardMode = 1;
+    PlayMoves(game->position, "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6");
+    // A whole copy: CopyPosition would not keep the contempt ply.
+    auto before = std::make_unique<CPosition>(game->position);
+    HistoryTable[12][28] = 77;
+    KillerMoves.first[0] = game->position.moveHistory[0];
+    KillerMoves.second[5] = game->position.moveHistory[1];
+
+    testing::internal::CaptureStdout();
+    TestGenerators(*game, 1000);
+    const std::vector<std::string> output = TextLines(testing::internal::GetCapturedStdout());
+
+    ASSERT_EQ(output.size(), 5u);
+    EXPECT_EQ(output[0], "The famous test position is:");
+    EXPECT_EQ(output[1], FamousTestPosition);
+    EXPECT_EQ(output[2], "Test of move generators:");
+    EXPECT_TRUE(IsTimingLine(output[3])) << output[3];
+    EXPECT_EQ(output[4], "End of the test");
+    std::string why;
+    EXPECT_TRUE(SamePosition(*before, game->position, &why)) << why;
+    EXPECT_EQ(game->position.ply, 6);
+    for (const auto& row : HistoryTable)
+        for (const i32 value : row)
+            ASSERT_EQ(value, 0);
+    for (int ply = 0; ply < KillerPlies; ++ply) {
+        ASSERT_EQ(KillerMoves.first[ply], 0u);
+        ASSERT_EQ(KillerMoves.second[ply], 0u);
+    }
 }
 
 }  // namespace

@@ -178,6 +178,10 @@ TEST_F(SaveGameTest, FileThatCannotBeCreated)
 {
     const std::string path = scratch.Path("no-such-directory/game.pgn");
     EXPECT_EQ(Save(path), "Error while creating the file " + path + ".\n");
+    // A file that opens but takes no bytes: not reported as created.
+    if (PathExists("/dev/full")) {
+        EXPECT_EQ(Save("/dev/full"), "Error while creating the file /dev/full.\n");
+    }
     // "save_game " with one blank names the empty file.
     EXPECT_EQ(Save(""), "Error while creating the file .\n");
 }
