@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "core/config_store.h"
@@ -18,6 +17,19 @@
 #include "tests/support/scratch.h"
 
 namespace {
+
+// "2024.03.07": four digits, a point, two digits, a point, two digits.
+bool IsPgnDate(const std::string& value)
+{
+    if (value.size() != 10)
+        return false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const bool point = i == 4 || i == 7;
+        if (point ? value[i] != '.' : (value[i] < '0' || value[i] > '9'))
+            return false;
+    }
+    return true;
+}
 
 class SaveGameTest : public testing::Test {
 protected:
@@ -44,10 +56,18 @@ protected:
     std::string SavedFile()
     {
         EXPECT_EQ(Save(PgnPath()), "The PGN file has been created.\n");
-        const std::string text = ReadFileBytes(PgnPath());
-        const std::regex date("\\[Date \"[0-9]{4}\\.[0-9]{2}\\.[0-9]{2}\"\\]\n");
-        EXPECT_TRUE(std::regex_search(text, date)) << text;
-        return std::regex_replace(text, date, "[Date \"DATE\"]\n");
+        std::string text = ReadFileBytes(PgnPath());
+        const std::string tag = "\n[Date \"";
+        const std::size_t at = text.find(tag);
+        if (at == std::string::npos || at + tag.size() + 12 > text.size()) {
+            ADD_FAILURE() << "no Date tag in\n" << text;
+            return text;
+        }
+        // year.month.day, then the tag's end
+        const std::string value = text.substr(at + tag.size(), 10);
+        EXPECT_TRUE(IsPgnDate(value)) << value;
+        EXPECT_EQ(text.substr(at + tag.size() + 10, 3), "\"]\n");
+        return text.replace(at + tag.size(), 10, "DATE");
     }
 
     std::string PgnPath() const { return scratch.Path("game.pgn"); }
