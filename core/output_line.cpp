@@ -6,11 +6,8 @@
 
 void PrintLine(const CString& text, bool toStandardOutput)
 {
-    if (toStandardOutput) {
-        std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
-    }
+    if (toStandardOutput)
+        PrintUnloggedLine(text);
     LogText(text, LogOutput);
 }
 
@@ -18,4 +15,9 @@ void PrintText(const CString& text)
 {
     std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), stdout);
     std::fflush(stdout);
+}
+
+void PrintUnloggedLine(const CString& text)
+{
+    PrintText(text + '\n');
 }

@@ -13,3 +13,7 @@ void PrintLine(const CString& text, bool toStandardOutput = true);
 // nothing: the progress dots and alignment blanks of the console, and the lines whose screen form
 // differs from their logged form.
 void PrintText(const CString& text);
+
+// Writes the text and a line end to standard output only: lines for the person at the console that
+// the log does not keep.
+void PrintUnloggedLine(const CString& text);

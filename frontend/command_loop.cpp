@@ -7,9 +7,12 @@
 #include "core/output_line.h"
 #include "core/search_clock.h"
 #include "core/text_helpers.h"
+#include "frontend/book_building.h"
 #include "frontend/command_queue.h"
 #include "frontend/input_thread.h"
 #include "frontend/position_commands.h"
+#include "frontend/save_game.h"
+#include "frontend/test_generators.h"
 
 namespace {
 
@@ -142,6 +145,26 @@ void CommandMove(CGame& game, const CStringArray& words)
     HandleUserMove(game, words[0]);
 }
 
+void CommandSaveGame(CGame& game, const CStringArray& words)
+{
+    SaveGamePgn(game, words[1]);
+}
+
+void CommandCreateOpeningBook(CGame& game, const CStringArray& words)
+{
+    CreateOpeningBook(game, words[1], words[2]);
+}
+
+void CommandCreateOpeningBookOld(CGame& game, const CStringArray& words)
+{
+    CreateOpeningBookOld(game, words[1], words[2]);
+}
+
+void CommandTestGenerators(CGame& game, const CStringArray&)
+{
+    TestGenerators(game);
+}
+
 // The command table, tested in this order; the first row whose word and word count match runs.
 // A row without an action answers like an unknown command until its action is built: the comment
 // names what it runs.
@@ -175,10 +198,10 @@ const CCommandRow CommandTable[] = {
     {"usermove", 2, 2, &CommandUserMove},
     {"white", 1, 1, &CommandWhite},
     {nullptr, 1, 1, &CommandMove},
-    {"save_game", 2, 2, nullptr},  // SaveGamePgn(file)
-    {"create_opening_book", 3, 3, nullptr},  // CreateOpeningBook(games file, book file)
-    {"create_opening_book_old", 3, 3, nullptr},  // CreateOpeningBookOld(games file, book file)
-    {"test_generators", 1, 1, nullptr},  // TestGenerators
+    {"save_game", 2, 2, &CommandSaveGame},
+    {"create_opening_book", 3, 3, &CommandCreateOpeningBook},
+    {"create_opening_book_old", 3, 3, &CommandCreateOpeningBookOld},
+    {"test_generators", 1, 1, &CommandTestGenerators},
     {"test_epd", 4, 4, nullptr},  // TestEpd(file, num ms per position, num pause ms)
 };
 

@@ -57,6 +57,13 @@ CGame::CGame()
     NewGame(*this);
 }
 
+void RecordSetboardPosition(CGame& game)
+{
+    if (!game.setboardPosition)
+        game.setboardPosition = std::make_unique<CPosition>();
+    CopyPosition(*game.setboardPosition, game.position);
+}
+
 i32 SecondsFromMinutes(i32 minutes, i32 seconds)
 {
     const i64 total = static_cast<i64>(minutes) * 60 + seconds;

@@ -2,6 +2,8 @@
 // both clocks, the mode and the protocol flags), and the entry of the user's moves.
 #pragma once
 
+#include <memory>
+
 #include "core/engine.h"
 #include "core/position.h"
 #include "core/types.h"
@@ -39,7 +41,16 @@ public:
     u8 ponderEnabled;    // pondering = "hard"
     u8 beepAfterMove;    // beep_after_move = "on"
     u8 claimTimeExceed;  // claim_time_exceed = "on"
+
+    // The position of the last setboard, from which the moves of the history were played; none
+    // while the game began at the initial position. save_game replays the moves from it.
+    std::unique_ptr<CPosition> setboardPosition;
 };
+
+// The game begins from its position as it stands now: setboard calls it once the position is set
+// up (ply 0, empty history), so that the saved game starts from there. "new" and the book builders,
+// which put the position back at the initial position, drop it.
+void RecordSetboardPosition(CGame& game);
 
 // minutes × 60 + seconds, held within the i32 range however large the numbers given.
 i32 SecondsFromMinutes(i32 minutes, i32 seconds);

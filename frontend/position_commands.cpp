@@ -17,9 +17,11 @@ void NewGame(CGame& game)
 {
     // 1. The book draw of the new game depends on the moment it starts.
     platform::SeedRandom(platform::GetTickCount());
-    // 2. The initial position, with the contempt of a game played from the start.
+    // 2. The initial position, with the contempt of a game played from the start; a saved game
+    //    starts there again, not at the last set-up position.
     SetInitialPosition(game.position);
     game.position.contemptPly = 80;
+    game.setboardPosition.reset();
     // 3. Force ends; Play and Analyze stay.
     if (game.mode == Force)
         game.mode = Play;

@@ -1,0 +1,152 @@
+#include "frontend/book_building.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <unordered_map>
+
+#include "core/attacks.h"
+#include "core/legal_move.h"
+#include "core/log_file.h"
+#include "core/makemove.h"
+#include "core/move_text.h"
+#include "core/movegen.h"
+#include "core/opening_book.h"
+#include "core/output_line.h"
+#include "core/text_helpers.h"
+
+namespace {
+
+// A progress line every this many games.
+constexpr i32 ProgressInterval = 100;
+
+// The number of games that reached each position. A hash map grows with the games file and finds
+// a key at once; the order of its entries does not matter, since the keys are distinct and the book
+// is sorted by key before it is saved.
+class CPositionCounts {
+public:
+    void Count(u64 key) { ++counts[key]; }
+
+    // 1. The counted positions become the book's entries; the counts are freed first thing after,
+    //    since a large games file makes both large.
+    // 2. Prune, sort and save, each with its report line.
+    void SaveAsBook(const CString& bookFile)
+    {
+        if (counts.size() > static_cast<std::size_t>(std::numeric_limits<i32>::max()))
+            throw std::bad_alloc();
+        OpeningBook.Allocate(static_cast<i32>(counts.size()));
+        for (const auto& [key, games] : counts)
+            OpeningBook.Append(key, games);
+        std::unordered_map<u64, i32>().swap(counts);
+
+        PrintLine(OpeningBook.Prune());
+        PrintLine(OpeningBook.Sort());
+        PrintLine(OpeningBook.Save(bookFile));
+    }
+
+private:
+    std::unordered_map<u64, i32> counts;
+};
+
+// Every line starts a game at the initial position; the game no longer belongs to a setboard.
+void StartGameLine(CGame& game)
+{
+    SetInitialPosition(game.position);
+    game.setboardPosition.reset();
+}
+
+void ReportProgress(i32 games)
+{
+    if (games % ProgressInterval == 0)
+        PrintLine(IntToText(games));
+}
+
+// The first legal move of the position, captures before quiet moves, whose SAN without the check
+// sign is the word; 0 when there is none. A generated move that leaves the own king attacked is
+// passed over: replayed, it would let a king be captured later in the line.
+CMove FindSanMove(CPosition& position, const CString& word)
+{
+    CMove list[MaxMoves];
+    u32 count = GenerateCaptures(position, list);
+    count += GenerateQuiet(position, list + count);
+    for (u32 i = 0; i < count; ++i) {
+        if (!(MoveToSan(list[i], position, false) == word))
+            continue;
+        const u32 oldFlags = MakeMove(position, list[i]);
+        const bool legal = !OpponentInCheck(position);
+        UnmakeMove(position, list[i], oldFlags);
+        if (legal)
+            return list[i];
+    }
+    return 0;
+}
+
+// The words already played and the word that matched no move, as one line on standard output; in
+// the log each word and each blank before "WRONG MOVE: " is a line of its own.
+void ReportWrongWord(const CStringArray& words, int played)
+{
+    CString line;
+    for (int i = 0; i < played; ++i) {
+        line += words[i];
+        line += ' ';
+        LogText(words[i], LogOutput);
+        LogText(" ", LogOutput);
+    }
+    const CString wrong = "WRONG MOVE: " + words[played];
+    PrintUnloggedLine(line + wrong);
+    LogText(wrong, LogOutput);
+}
+
+}  // namespace
+
+void CreateOpeningBook(CGame& game, const CString& gamesFile, const CString& bookFile)
+{
+    CStringArray lines;
+    ReadTextLines(gamesFile, lines);
+    CPositionCounts counts;
+    i32 games = 0;
+    for (const CString& line : lines) {
+        StartGameLine(game);
+        CStringArray words;
+        SplitWords(line, words);
+        const int plies = std::min(words.GetSize(), MaxBookPlies);
+        for (int i = 0; i < plies; ++i) {
+            const CMove move = FindSanMove(game.position, words[i]);
+            if (move == 0) {
+                ReportWrongWord(words, i);
+                break;
+            }
+            MakeMove(game.position, move);
+            counts.Count(game.position.hashKey);
+        }
+        ReportProgress(++games);
+    }
+    counts.SaveAsBook(bookFile);
+}
+
+void CreateOpeningBookOld(CGame& game, const CString& gamesFile, const CString& bookFile)
+{
+    CStringArray lines;
+    ReadTextLines(gamesFile, lines);
+    CPositionCounts counts;
+    i32 games = 0;
+    for (const CString& line : lines) {
+        StartGameLine(game);
+        const int length = line.GetLength();
+        for (int offset = 0; offset + CoordinateMoveLength <= length && offset < MaxBookPlies * CoordinateMoveLength;
+             offset += CoordinateMoveLength) {
+            // A group that names no square pair gives no move word, and one that the generator would
+            // not make, or that leaves the own king attacked, is no legal move: both end the line
+            // before the board is touched.
+            const CMove move = ParseCoordinateMove(game, line.Mid(offset, CoordinateMoveLength));
+            if (!IsLegalMove(game.position, move)) {
+                PrintLine(line);
+                break;
+            }
+            MakeMove(game.position, move);
+            counts.Count(game.position.hashKey);
+        }
+        ReportProgress(++games);
+    }
+    counts.SaveAsBook(bookFile);
+}
