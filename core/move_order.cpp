@@ -245,14 +245,20 @@ void RemoveMove(CMovePicker& mp, CMove move)
 
 // Selection, not a sort: the best of the rest is swapped into slot `next`; among equals the
 // earliest slot wins because only a strictly better move replaces the one kept.
-CMove TakeBestCapture(CMovePicker& mp)
+template <bool Capture>
+CMove TakeBest(CMovePicker& mp)
 {
     const CPosition& p = mp.position;
     int bestIndex = mp.next;
-    COrderKeys best(p, mp.list[bestIndex], true);
+    COrderKeys best(p, mp.list[bestIndex], Capture);
     for (int i = mp.next + 1; i < mp.count; ++i) {
-        COrderKeys candidate(p, mp.list[i], true);
-        if (CaptureKeysBetter(p, candidate, best)) {
+        COrderKeys candidate(p, mp.list[i], Capture);
+        bool better;
+        if constexpr (Capture)
+            better = CaptureKeysBetter(p, candidate, best);  // may work out exchange values on demand
+        else
+            better = QuietKeysBetter(candidate, best);
+        if (better) {
             best = candidate;
             bestIndex = i;
         }
@@ -263,23 +269,8 @@ CMove TakeBestCapture(CMovePicker& mp)
     return move;
 }
 
-CMove TakeBestQuiet(CMovePicker& mp)
-{
-    const CPosition& p = mp.position;
-    int bestIndex = mp.next;
-    COrderKeys best(p, mp.list[bestIndex], false);
-    for (int i = mp.next + 1; i < mp.count; ++i) {
-        const COrderKeys candidate(p, mp.list[i], false);
-        if (QuietKeysBetter(candidate, best)) {
-            best = candidate;
-            bestIndex = i;
-        }
-    }
-    const CMove move = mp.list[bestIndex];
-    mp.list[bestIndex] = mp.list[mp.next];
-    mp.list[mp.next++] = move;
-    return move;
-}
+CMove TakeBestCapture(CMovePicker& mp) { return TakeBest<true>(mp); }
+CMove TakeBestQuiet(CMovePicker& mp) { return TakeBest<false>(mp); }
 
 // Appends a killer when it is a move of this position.
 CMove AppendKiller(CMovePicker& mp, CMove killer)

@@ -106,19 +106,23 @@ u32 GenerateQuietFor(const CPosition& p, CMove* list)
     return static_cast<u32>(out - list);
 }
 
+// Knight, bishop, rook or queen on `from`.
+inline u64 PieceAttacks(int type, int from, u64 occupied)
+{
+    switch (type) {
+    case Knight: return KnightAttacks[from];
+    case Bishop: return BishopAttacks(from, occupied);
+    case Rook: return RookAttacks(from, occupied);
+    default: return BishopAttacks(from, occupied) | RookAttacks(from, occupied);
+    }
+}
+
 template <int Us>
 CMove* AddPieceCaptures(const CPosition& p, CMove* out, int type, u64 targets)
 {
     for (u64 pieces = PieceBoard(p, Us, type); pieces;) {
         const int from = NextSquare<Us>(pieces);
-        u64 attacks;
-        switch (type) {
-        case Knight: attacks = KnightAttacks[from]; break;
-        case Bishop: attacks = BishopAttacks(from, p.allPieces); break;
-        case Rook: attacks = RookAttacks(from, p.allPieces); break;
-        default: attacks = BishopAttacks(from, p.allPieces) | RookAttacks(from, p.allPieces); break;
-        }
-        for (u64 set = attacks & targets; set;) {
+        for (u64 set = PieceAttacks(type, from, p.allPieces) & targets; set;) {
             const int to = NextSquare<Us>(set);
             *out++ = BuildMove(from, to, type, CapturedOn(p, to));
         }
@@ -289,14 +293,7 @@ u32 GenerateEvasionsFor(const CPosition& p, CMove* list)
     for (int type = Knight; type <= Queen; ++type) {
         for (u64 pieces = PieceBoard(p, Us, type); pieces;) {
             const int from = NextSquare<Us>(pieces);
-            u64 attacks;
-            switch (type) {
-            case Knight: attacks = KnightAttacks[from]; break;
-            case Bishop: attacks = BishopAttacks(from, occupied); break;
-            case Rook: attacks = RookAttacks(from, occupied); break;
-            default: attacks = BishopAttacks(from, occupied) | RookAttacks(from, occupied); break;
-            }
-            attacks &= targets;
+            const u64 attacks = PieceAttacks(type, from, occupied) & targets;
             if (!attacks || IsPinned(p, from))
                 continue;
             for (u64 set = attacks; set;) {

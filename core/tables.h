@@ -61,11 +61,13 @@ inline int LowestBit(u64 word) { return std::countr_zero(word); }
 inline int HighestBit(u64 word) { return 63 - std::countl_zero(word); }
 inline int PopCount(u64 word) { return std::popcount(word); }
 
-inline u64 BishopAttacks(int square, u64 occupancy)
+// The squares a slider on `square` reaches along its four rays: the first two rays run towards
+// lower squares, so their nearest blocker is the highest set bit.
+inline u64 SliderAttacks(const u64 (&rays)[4], int square, u64 occupancy)
 {
     u64 attacks = 0;
     for (int d = 0; d < 4; ++d) {
-        const u64 ray = BishopRays[square][d];
+        const u64 ray = rays[d];
         const u64 blockers = ray & occupancy;
         if (!blockers)
             attacks |= ray;
@@ -75,16 +77,5 @@ inline u64 BishopAttacks(int square, u64 occupancy)
     return attacks;
 }
 
-inline u64 RookAttacks(int square, u64 occupancy)
-{
-    u64 attacks = 0;
-    for (int d = 0; d < 4; ++d) {
-        const u64 ray = RookRays[square][d];
-        const u64 blockers = ray & occupancy;
-        if (!blockers)
-            attacks |= ray;
-        else
-            attacks |= RayTo[square][d < 2 ? HighestBit(blockers) : LowestBit(blockers)];
-    }
-    return attacks;
-}
+inline u64 BishopAttacks(int square, u64 occupancy) { return SliderAttacks(BishopRays[square], square, occupancy); }
+inline u64 RookAttacks(int square, u64 occupancy) { return SliderAttacks(RookRays[square], square, occupancy); }

@@ -8,14 +8,6 @@
 
 namespace {
 
-std::unique_ptr<CPosition> InitialPosition()
-{
-    EnsureTables();
-    auto p = std::make_unique<CPosition>();
-    SetInitialPosition(*p);
-    return p;
-}
-
 TEST(MakeMove, DoublePawnStepSetsEnPassantAndHistory)
 {
     auto p = InitialPosition();

@@ -26,23 +26,6 @@ std::unique_ptr<CSearchPosition> SearchPositionFromFen(const char* fen)
     return s;
 }
 
-// The move of `p` from its coordinates, among every generated move (legal or not).
-CMove GeneratedMove(const CPosition& p, const char* text)
-{
-    CMove list[MaxMoves];
-    int count;
-    if (InCheck(p)) {
-        count = static_cast<int>(GenerateEvasions(p, list));
-    } else {
-        count = static_cast<int>(GenerateCaptures(p, list));
-        count += static_cast<int>(GenerateQuiet(p, list + count));
-    }
-    for (int i = 0; i < count; ++i)
-        if (CoordinateText(list[i]) == text)
-            return list[i];
-    ADD_FAILURE() << "no move " << text;
-    return 0;
-}
 
 std::vector<CMove> Drain(CMovePicker& picker)
 {

@@ -133,23 +133,6 @@ TEST_F(SearchTest, MatesInN)
     }
 }
 
-// The move of `p` in coordinates among every generated move, legal or not.
-CMove GeneratedMove(const CPosition& p, const char* text)
-{
-    CMove list[MaxMoves];
-    int count;
-    if (InCheck(p)) {
-        count = static_cast<int>(GenerateEvasions(p, list));
-    } else {
-        count = static_cast<int>(GenerateCaptures(p, list));
-        count += static_cast<int>(GenerateQuiet(p, list + count));
-    }
-    for (int i = 0; i < count; ++i)
-        if (CoordinateText(list[i]) == text)
-            return list[i];
-    ADD_FAILURE() << "no move " << text;
-    return 0;
-}
 
 struct Window {
     i32 alpha;

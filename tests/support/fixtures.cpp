@@ -4,7 +4,9 @@
 
 #include <sstream>
 
+#include "core/attacks.h"
 #include "core/makemove.h"
+#include "core/movegen.h"
 #include "core/tables.h"
 #include "tests/support/perft.h"
 
@@ -15,6 +17,14 @@ void EnsureTables()
         return true;
     }();
     (void)built;
+}
+
+std::unique_ptr<CPosition> InitialPosition()
+{
+    EnsureTables();
+    auto position = std::make_unique<CPosition>();
+    SetInitialPosition(*position);
+    return position;
 }
 
 std::unique_ptr<CPosition> PositionFromFen(const std::string& fen)
@@ -50,6 +60,23 @@ std::string MoveListText(const CMove* list, int count)
         text += CoordinateText(list[i]);
     }
     return text;
+}
+
+CMove GeneratedMove(const CPosition& p, const char* text)
+{
+    CMove list[MaxMoves];
+    int count;
+    if (InCheck(p)) {
+        count = static_cast<int>(GenerateEvasions(p, list));
+    } else {
+        count = static_cast<int>(GenerateCaptures(p, list));
+        count += static_cast<int>(GenerateQuiet(p, list + count));
+    }
+    for (int i = 0; i < count; ++i)
+        if (CoordinateText(list[i]) == text)
+            return list[i];
+    ADD_FAILURE() << "no move " << text;
+    return 0;
 }
 
 CMove LegalMove(CPosition& p, const char* text)

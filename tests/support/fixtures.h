@@ -10,6 +10,9 @@
 // Builds the lookup tables once for the whole test program.
 void EnsureTables();
 
+// The initial position.
+std::unique_ptr<CPosition> InitialPosition();
+
 // A position read from FEN; the test fails when the text is refused.
 std::unique_ptr<CPosition> PositionFromFen(const std::string& fen);
 
@@ -20,6 +23,10 @@ int SquareFromName(const char* name);
 std::string CoordinateText(CMove m);
 // The moves of a list in coordinates, separated by blanks.
 std::string MoveListText(const CMove* list, int count);
+
+// The generated move (legal or not) of the position written in coordinates; the test fails when
+// there is none.
+CMove GeneratedMove(const CPosition& p, const char* text);
 
 // The legal move of the position written in coordinates ("e2e4", "e7e8q"); 0 when there is none.
 CMove LegalMove(CPosition& p, const char* text);
