@@ -206,12 +206,12 @@ CTablebaseRegistration RegisterTablebases(const CString& directoryList)
     if (TablebaseCacheBlockCount != 0)
         ResetTablebaseCache();
 
-    // 2. The tables the calculators and the material lookup need, each built once.
+    // 2. The tables the calculators need, built once.
     BuildEnumerationTables();
-    BuildMaterialTree();
 
-    // 3. Nothing of an earlier registration stays.
+    // 3. Nothing of an earlier registration stays, in the descriptors or in the material tree.
     ReleaseRegistrations();
+    ClearMaterialTree();
 
     // 4.-6. Every element of the list in full, in order: an empty one is the working directory, so a
     // list ending with a separator ends with it as well.
