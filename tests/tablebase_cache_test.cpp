@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -162,6 +163,30 @@ TEST_F(TablebaseCache, KppkpLongLossesNeedNoRead)
     EXPECT_EQ(ReadTablebaseValue(Kppkp, 0, 56802428u), 0);
     EXPECT_EQ(ReadTablebaseValue(Kppkp, 1, 56802429u), 0);
     EXPECT_EQ(loads.Total(), 2);
+}
+
+// A six-piece table past 2 GB (a file of zeros, kept sparse, with two marked bytes): positions and
+// lengths are 64-bit on both targets.
+TEST_F(TablebaseCache, TablePastTwoGigabytes)
+{
+    constexpr int Kbnknn = 147;
+    constexpr u64 length = 2744597400u;
+    const std::string path = scratch.Path("kbnknn.nbw");
+    WriteZeroFile(path, length);
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(2700000000u));
+        file.put(5);
+        file.seekp(static_cast<std::streamoff>(length - 1));
+        file.put(static_cast<char>(250));
+        ASSERT_TRUE(file.good());
+    }
+    ASSERT_EQ(RegisterAndLayOut(scratch.Path("")), 6);
+    EXPECT_EQ(TablebaseDescriptors[Kbnknn].tableEntries[0], length);
+    EXPECT_EQ(ReadTablebaseValue(Kbnknn, 0, 2700000000u), 32645);
+    EXPECT_EQ(ReadTablebaseValue(Kbnknn, 0, 2700000001u), 0);
+    EXPECT_EQ(ReadTablebaseValue(Kbnknn, 0, static_cast<u32>(length - 1)), -32646);
+    EXPECT_EQ(ReadTablebaseValue(Kbnknn, 0, static_cast<u32>(length)), TablebaseNoValue);
 }
 
 // More blocks than the cache holds, read twice in several orders: every value is the file's.
