@@ -86,6 +86,9 @@ void InitSearchControl()
 
 bool SearchMustStop()
 {
+    // 0. After "quit" or the end of input no search may run on.
+    if (SearchClock.inputEnded.load(std::memory_order_relaxed) != 0)
+        return true;
     // 1. The tick count is read before the lock, so the lock is held for a single byte read.
     const u32 now = platform::GetTickCount();
     // 2. A ponder search whose reply has not come knows no time limit and no stop.

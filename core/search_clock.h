@@ -25,6 +25,10 @@ struct CSearchClock {
     // stop.
     std::atomic<u8> stopRequested{0};
     u8 easyMoveFlag = 0;  // the search also stops once a third of allottedMs has passed
+    // Set by the reader thread once it has read "quit" or met the end of its input, and never
+    // cleared (Start leaves it alone): a search started from a line still queued before the
+    // "quit" would otherwise run its whole budget with nobody left to stop it.
+    std::atomic<u8> inputEnded{0};
 };
 
 // Zero from load (constant initialisation, no set-up function); every search starts it afresh.
@@ -61,6 +65,7 @@ extern CSearchControl SearchControl;
 void InitSearchControl();
 
 // The stop test that the search applies at every node, the root driver before each root move and
-// each iteration: never while a ponder search waits for its reply; otherwise true once an easy
-// move has used a third of its time, the deadline has passed, or a stop was requested.
+// each iteration: always once input has ended; never while a ponder search waits for its reply;
+// otherwise true once an easy move has used a third of its time, the deadline has passed, or a
+// stop was requested.
 bool SearchMustStop();

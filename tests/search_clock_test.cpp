@@ -23,6 +23,7 @@ protected:
         platform::SetTickSource(nullptr);
         InitSearchControl();
         SearchClock.stopRequested = 0;
+        SearchClock.inputEnded = 0;
     }
 };
 
@@ -81,6 +82,19 @@ TEST_F(SearchClockTest, StopRules)
         FakeTicks = c.now;
         EXPECT_EQ(SearchMustStop(), c.stops) << c.what;
     }
+}
+
+TEST_F(SearchClockTest, EndOfInputStopsEverySearchForGood)
+{
+    FakeTicks = 1000;
+    SearchClock.inputEnded = 1;
+    // Neither a fresh start, nor pondering, nor "new" (which clears endOfInput) lifts it.
+    SearchClock.Start(86400000);
+    SearchControl.SetPonderActive(true);
+    EXPECT_TRUE(SearchMustStop());
+    SearchControl.Reset();
+    SearchClock.Start(86400000);
+    EXPECT_TRUE(SearchMustStop());
 }
 
 TEST_F(SearchClockTest, PonderHitPutsTheSearchUnderItsClock)

@@ -1,0 +1,254 @@
+#include "frontend/command_loop.h"
+
+#include <cctype>
+#include <limits>
+
+#include "core/log_file.h"
+#include "core/output_line.h"
+#include "core/search_clock.h"
+#include "core/text_helpers.h"
+#include "frontend/command_queue.h"
+#include "frontend/input_thread.h"
+#include "frontend/position_commands.h"
+
+namespace {
+
+// A running search or ponder search stops at its next test: ponderActive first, then the stop.
+void StopThinking()
+{
+    SearchControl.SetPonderActive(false);
+    SearchClock.stopRequested = 1;
+}
+
+// "white" and "black": the side to move only. The en-passant right belongs to the side that was
+// to move and is dropped with it (kept, it would let the other side capture a pawn that is not
+// there); the newest history key follows the key so that repetitions are still found.
+void SetSideToMove(CPosition& position, u8 whiteToMove)
+{
+    if (position.whiteToMove == whiteToMove)
+        return;
+    position.whiteToMove = whiteToMove;
+    position.hashKey ^= ZobristSideKey;
+    SetPositionFlags(position, position.flags & FlagCastlingMask);
+    position.keyHistory[position.ply] = position.hashKey;
+}
+
+void DoNothing(CGame&, const CStringArray&) {}
+
+void CommandBlack(CGame& game, const CStringArray&)
+{
+    SetSideToMove(game.position, 0);
+    game.engineColor = 1;
+    game.mode = Force;
+}
+
+void CommandWhite(CGame& game, const CStringArray&)
+{
+    SetSideToMove(game.position, 1);
+    game.engineColor = 0;
+    game.mode = Force;
+}
+
+void CommandComputer(CGame& game, const CStringArray&)
+{
+    game.engine.tellAll = 1;
+}
+
+void CommandDisplay(CGame& game, const CStringArray&)
+{
+    ShowPosition(game);
+}
+
+void CommandEasy(CGame& game, const CStringArray&)
+{
+    game.ponderEnabled = 0;
+    StopThinking();
+    SearchControl.ClearPrediction();
+}
+
+// "exit" and "force".
+void CommandForce(CGame& game, const CStringArray&)
+{
+    game.mode = Force;
+    StopThinking();
+}
+
+void CommandHard(CGame& game, const CStringArray&)
+{
+    game.ponderEnabled = 1;
+}
+
+void CommandIcs(CGame& game, const CStringArray& words)
+{
+    game.engine.icsMode = words[1] == "-" ? 0 : 1;
+}
+
+void CommandLevel(CGame& game, const CStringArray& words)
+{
+    game.levelMoves = CommandNumber(words[1]);
+    game.levelBase = SecondsFromMinutes(CommandNumber(words[2]), 0);
+    game.levelIncrement = CommandNumber(words[3]);
+    game.ownTime = game.levelBase;
+    game.opponentTime = 0;
+}
+
+void CommandNew(CGame& game, const CStringArray&)
+{
+    NewGame(game);
+}
+
+void CommandNoPost(CGame& game, const CStringArray&)
+{
+    game.post = 0;
+}
+
+void CommandPost(CGame& game, const CStringArray&)
+{
+    game.post = 1;
+}
+
+// "otim" with minutes and seconds.
+void CommandOtimMinutes(CGame& game, const CStringArray& words)
+{
+    game.opponentTime = SecondsFromMinutes(CommandNumber(words[1]), CommandNumber(words[2]));
+}
+
+// The result words are not read: the game is over and a new one starts.
+void CommandResult(CGame& game, const CStringArray&)
+{
+    StopThinking();
+    NewGame(game);
+}
+
+// "time" in centiseconds.
+void CommandTime(CGame& game, const CStringArray& words)
+{
+    game.ownTime = CommandNumber(words[1]) / 100;
+}
+
+// "time" with minutes and seconds.
+void CommandTimeMinutes(CGame& game, const CStringArray& words)
+{
+    game.ownTime = SecondsFromMinutes(CommandNumber(words[1]), CommandNumber(words[2]));
+}
+
+void CommandUserMove(CGame& game, const CStringArray& words)
+{
+    HandleUserMove(game, words[1]);
+}
+
+void CommandMove(CGame& game, const CStringArray& words)
+{
+    HandleUserMove(game, words[0]);
+}
+
+// The command table, tested in this order; the first row whose word and word count match runs.
+// A row without an action answers like an unknown command until its action is built: the comment
+// names what it runs.
+const CCommandRow CommandTable[] = {
+    {"?", 1, 1, &DoNothing},  // the reader thread has already stopped a running search
+    {"analyze", 1, 1, nullptr},  // mode = Analyze; ThinkAndMove(no ponder hit)
+    {"annotate", 5, 5, nullptr},  // AnnotateGame(input, output, num ms per move, num loss threshold)
+    {"black", 1, 1, &CommandBlack},
+    {"computer", 1, 1, &CommandComputer},
+    {"display", 1, 1, &CommandDisplay},
+    {"easy", 1, 1, &CommandEasy},
+    {"exit", 1, 1, &CommandForce},
+    {"force", 1, 1, &CommandForce},
+    {"go", 1, 1, nullptr},  // mode = Play; engineColor = whiteToMove; ThinkAndMove(no ponder hit)
+    {"hard", 1, 1, &CommandHard},
+    {"ics", 2, 2, &CommandIcs},
+    {"level", 4, 4, &CommandLevel},
+    {"new", 1, 1, &CommandNew},
+    {"nopost", 1, 1, &CommandNoPost},
+    {"otim", 2, 2, nullptr},  // HandleOtim(num centiseconds)
+    {"otim", 3, 3, &CommandOtimMinutes},
+    {"ping", 2, 2, nullptr},  // SendPong(num)
+    {"post", 1, 1, &CommandPost},
+    {"protover", 2, 2, nullptr},  // SendFeatures when num is 2, otherwise nothing
+    {"remove", 1, 1, nullptr},  // RemoveTwoPlies
+    {"result", 2, AnyWordCount, &CommandResult},
+    {"setboard", 7, AnyWordCount, nullptr},  // SetBoardFromFen(placement, side, castling, en passant)
+    {"time", 2, 2, &CommandTime},
+    {"time", 3, 3, &CommandTimeMinutes},
+    {"undo", 1, 1, nullptr},  // UndoOnePly
+    {"usermove", 2, 2, &CommandUserMove},
+    {"white", 1, 1, &CommandWhite},
+    {nullptr, 1, 1, &CommandMove},
+    {"save_game", 2, 2, nullptr},  // SaveGamePgn(file)
+    {"create_opening_book", 3, 3, nullptr},  // CreateOpeningBook(games file, book file)
+    {"create_opening_book_old", 3, 3, nullptr},  // CreateOpeningBookOld(games file, book file)
+    {"test_generators", 1, 1, nullptr},  // TestGenerators
+    {"test_epd", 4, 4, nullptr},  // TestEpd(file, num ms per position, num pause ms)
+};
+
+bool RowMatches(const CCommandRow& row, const CStringArray& words)
+{
+    const i32 count = words.GetSize();
+    if (count < row.minWords || (row.maxWords != AnyWordCount && count > row.maxWords))
+        return false;
+    return row.word == nullptr ? LooksLikeMove(words[0]) : words[0] == row.word;
+}
+
+CString TakeLine()
+{
+    CString line = CommandQueue.WaitPop();
+    LogText(line, LogTaken);
+    return line;
+}
+
+}  // namespace
+
+i32 CommandNumber(const CString& word)
+{
+    int at = 0;
+    const int length = word.GetLength();
+    while (at < length && std::isspace(static_cast<unsigned char>(word[at])))
+        ++at;
+    bool negative = false;
+    if (at < length && (word[at] == '+' || word[at] == '-')) {
+        negative = word[at] == '-';
+        ++at;
+    }
+    // Counted in 64 bits and held at the edge, so a number of any length cannot overflow.
+    constexpr i64 limit = static_cast<i64>(std::numeric_limits<i32>::max()) + 1;
+    i64 value = 0;
+    for (; at < length && word[at] >= '0' && word[at] <= '9'; ++at) {
+        value = value * 10 + (word[at] - '0');
+        if (value > limit)
+            value = limit;
+    }
+    if (negative)
+        return static_cast<i32>(-value);
+    return static_cast<i32>(value < limit ? value : limit - 1);
+}
+
+bool RunCommand(CGame& game, const CString& line)
+{
+    CStringArray words;
+    SplitWords(line, words);
+    for (const CCommandRow& row : CommandTable) {
+        if (!RowMatches(row, words))
+            continue;
+        if (row.handler == nullptr)
+            return false;
+        row.handler(game, words);
+        return true;
+    }
+    return false;
+}
+
+void CommandLoop(CGame& game)
+{
+    // 1. The first line decides the mode for the whole run; "xboard" itself is not a command.
+    CString line = TakeLine();
+    game.xboardMode = line == "xboard" ? 1 : 0;
+    if (game.xboardMode)
+        line = TakeLine();
+    // 2. Every line until the first "quit"; the second "quit" the reader queues stays unread.
+    while (!(line == "quit")) {
+        if (!RunCommand(game, line))
+            PrintLine("Bad command: " + line, game.xboardMode == 0);
+        line = TakeLine();
+    }
+}

@@ -1,0 +1,51 @@
+// CQueue: the fixed ring of text lines from the reader thread to the command loop. The reader
+// pushes, the main thread takes; an empty-queue lock is held exactly while no line is stored, so a
+// take waits for the first line.
+#pragma once
+
+#include "core/spin_lock.h"
+#include "core/types.h"
+#include "platform/cstring.h"
+
+constexpr i32 CommandQueueCapacity = 1024;
+
+class CQueue {
+public:
+    // Capacity slots, all empty; waitLock taken. Must run before the reader thread starts.
+    void Init();
+    // Releases the slots. The reader thread must have finished with the queue.
+    void Release();
+
+    // Reader thread only. Stores the line, or, when all slots hold lines not yet taken, drops it
+    // and writes "CQueue is full. Element \"<line>\" has not been stored." to standard error.
+    // Returns whether the line was stored.
+    bool Push(const CString& line);
+    // Reader thread only: waits (1 ms at a time) until there is room, so the line is never lost.
+    void PushWaiting(const CString& line);
+
+    // The next line; busy-waits on waitLock while the queue is empty.
+    CString Pop();
+    // The command loop's take: polls the empty flag, sleeping 1 ms while the queue is empty, and
+    // then pops. An idle main thread wakes once per millisecond and does not spin.
+    CString WaitPop();
+    // No line is waiting.
+    bool IsEmpty();
+
+private:
+    // Stores the line under the lock; false when the queue is full.
+    bool Store(const CString& line);
+
+    CSpinLock lock;        // the indices, the flag and the slots
+    i32 capacity = 0;
+    i32 writeIndex = 0;    // the slot the next push fills
+    i32 readIndex = 0;     // the slot the next take empties
+    CSpinLock waitLock;    // held exactly while the queue holds no line
+    CStringArray items;
+    u8 isEmpty = 1;        // tells the empty queue from the full one when the indices are equal
+};
+
+// The program's queue, the second of its global objects.
+extern CQueue CommandQueue;
+
+// Set-up of the global queue.
+void InitCommandQueue();

@@ -1,0 +1,100 @@
+#include "frontend/game.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "core/config_store.h"
+#include "core/legal_move.h"
+#include "core/makemove.h"
+#include "core/move_text.h"
+#include "core/output_line.h"
+#include "frontend/position_commands.h"
+
+namespace {
+
+u8 SettingEquals(const char* key, const char* defaultValue, const char* wanted)
+{
+    return ConfigStore.GetString(key, defaultValue) == wanted ? 1 : 0;
+}
+
+// The empty position with the whole history cleared, before the engine object copies it.
+CPosition& EmptyGamePosition(CPosition& position)
+{
+    std::memset(static_cast<void*>(&position), 0, sizeof position);
+    SetEmptyPosition(position);
+    return position;
+}
+
+bool IsSquareText(char file, char rank)
+{
+    return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8';
+}
+
+}  // namespace
+
+CGame::CGame()
+    : engine(&EmptyGamePosition(position), 0, 1),
+      levelMoves(ConfigStore.GetInt("level_moves", 1)),
+      levelBase(0),
+      levelIncrement(ConfigStore.GetInt("level_increment", 0)),
+      ownTime(0),
+      opponentTime(0),
+      mode(Play),
+      xboardMode(0),
+      post(1),
+      engineColor(1),
+      ponderEnabled(SettingEquals("pondering", "easy", "hard")),
+      beepAfterMove(SettingEquals("beep_after_move", "off", "on")),
+      claimTimeExceed(SettingEquals("claim_time_exceed", "on", "on"))
+{
+    const i32 levelMinutes = ConfigStore.GetInt("level_time", 100);
+    engine.tellAll = 0;
+    engine.icsMode = 0;
+    levelBase = SecondsFromMinutes(levelMinutes, 0);
+    ownTime = levelBase;
+    opponentTime = 0;
+    NewGame(*this);
+}
+
+i32 SecondsFromMinutes(i32 minutes, i32 seconds)
+{
+    const i64 total = static_cast<i64>(minutes) * 60 + seconds;
+    return static_cast<i32>(std::clamp<i64>(total, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()));
+}
+
+CMove ParseCoordinateMove(CGame& game, const CString& text)
+{
+    // A short text or a letter out of range would name another square than the one written.
+    if (text.GetLength() < 4 || !IsSquareText(text[0], text[1]) || !IsSquareText(text[2], text[3]))
+        return 0;
+    const int from = (text[0] - 'a') + 8 * (text[1] - '1');
+    const int to = (text[2] - 'a') + 8 * (text[3] - '1');
+    int promotion = 0;
+    if (text.GetLength() == 5) {
+        switch (text[4]) {
+        case 'q': promotion = Queen; break;
+        case 'r': promotion = Rook; break;
+        case 'b': promotion = Bishop; break;
+        case 'n': promotion = Knight; break;
+        default: break;
+        }
+    }
+    return MoveFromSquares(from, to, promotion, game.position);
+}
+
+void HandleUserMove(CGame& game, const CString& text)
+{
+    // 1. Only a legal move is taken, and only while the history has room: a move that leaves the
+    //    king attacked, a knight's jump across the board or a pawn promoting mid-board would
+    //    corrupt the game.
+    const CMove move = ParseCoordinateMove(game, text);
+    if (game.position.ply >= MaxGamePly || !IsLegalMove(game.position, move)) {
+        PrintLine("Bad move: " + text);
+        return;
+    }
+    // 2. Make it and show the position.
+    MakeMove(game.position, move);
+    ShowPosition(game);
+    // 3. In Force nothing more; the engine's turn in Play and Analyze joins here.
+}

@@ -1,0 +1,54 @@
+// CGame: the one game the program keeps (the position, the engine object, the time control and
+// both clocks, the mode and the protocol flags), and the entry of the user's moves.
+#pragma once
+
+#include "core/engine.h"
+#include "core/position.h"
+#include "core/types.h"
+#include "platform/cstring.h"
+
+enum EngineMode : i32 {
+    Play = 0,     // the engine answers moves
+    Force = 1,    // moves are only recorded
+    Analyze = 2,  // the engine searches without end and plays nothing
+};
+
+class CGame {
+public:
+    // Reads level_moves, level_time, level_increment, pondering, beep_after_move and
+    // claim_time_exceed from the configuration store and starts a new game. The lookup tables must
+    // be built.
+    CGame();
+    CGame(const CGame&) = delete;
+    CGame& operator=(const CGame&) = delete;
+
+    // The game: board, keys, flags and the history since the start or the last setboard. The
+    // engine object keeps a pointer to it, so it comes first.
+    CPosition position;
+    CEngine engine;
+
+    i32 levelMoves;      // moves per time-control period; 0 no periods
+    i32 levelBase;       // base time, seconds
+    i32 levelIncrement;  // seconds added after each engine move when levelMoves is 0
+    i32 ownTime;         // the engine's remaining time, seconds
+    i32 opponentTime;    // the opponent's remaining time, seconds
+    EngineMode mode;
+    u8 xboardMode;       // 1 when the first input line was "xboard"; fixed for the run
+    u8 post;             // thinking output wanted
+    u8 engineColor;      // 1 the engine plays White, 0 Black
+    u8 ponderEnabled;    // pondering = "hard"
+    u8 beepAfterMove;    // beep_after_move = "on"
+    u8 claimTimeExceed;  // claim_time_exceed = "on"
+};
+
+// minutes × 60 + seconds, held within the i32 range however large the numbers given.
+i32 SecondsFromMinutes(i32 minutes, i32 seconds);
+
+// The move written in coordinates ("e2e4", "e7e8q") as a move word of the game's position, or 0
+// when the text is shorter than four characters, names a square off the board, or gives no move
+// word. A promotion letter counts only in a text of exactly five characters.
+CMove ParseCoordinateMove(CGame& game, const CString& text);
+
+// The user's move: made when it is one of the legal moves of the position and the history has
+// room, and the position shown; otherwise "Bad move: " and the text, in both modes.
+void HandleUserMove(CGame& game, const CString& text);

@@ -1,0 +1,131 @@
+// Thousands of random and malformed lines fed to the real program: it must answer or ignore each,
+// never crash or hang, and end with exit code 0 at "quit".
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch.h"
+#include "tests/support/session.h"
+
+namespace {
+
+// Commands that start a search, or leave Force so that a move would start one, or run a tool on
+// files: left out so that the input stays a test of the command reader, whatever later commands do.
+const std::set<std::string> Excluded = {
+    "go", "analyze", "new", "result", "annotate", "save_game", "create_opening_book",
+    "create_opening_book_old", "test_generators", "test_epd", "quit", "hard", "playother"};
+
+const char* const Words[] = {
+    "?", "black", "computer", "display", "easy", "exit", "force", "ics", "level", "nopost", "otim", "ping", "post",
+    "protover", "remove", "setboard", "time", "undo", "usermove", "white", "xboard", "accepted", "rejected",
+    "random", "st", "sd", "name", "rating", "draw", "bk", "hint", "memory", "cores", "egtpath", "option"};
+
+std::string RandomMoveText(std::mt19937& random)
+{
+    std::string text;
+    text += static_cast<char>('a' + random() % 9);
+    text += static_cast<char>('0' + random() % 10);
+    text += static_cast<char>('a' + random() % 9);
+    text += static_cast<char>('0' + random() % 10);
+    if (random() % 4 == 0)
+        text += "qrbnkx"[random() % 6];
+    return text;
+}
+
+std::string RandomNumber(std::mt19937& random)
+{
+    static const char* const Numbers[] = {"0", "-1", "1", "40", "5:30", "99999999999999999999", "-99999999999999999999",
+                                          "2147483647", "-2147483648", "1e99", "+7", "--3", "", "x", "0x10", "12abc"};
+    return Numbers[random() % (sizeof Numbers / sizeof Numbers[0])];
+}
+
+std::string RandomBytes(std::mt19937& random, std::size_t length)
+{
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) {
+        char c = static_cast<char>(random() % 256);
+        if (c == '\n')
+            c = ' ';
+        text += c;
+    }
+    return text;
+}
+
+std::string RandomLine(std::mt19937& random)
+{
+    switch (random() % 8) {
+    case 0:  // a command word with a random number of arguments
+    case 1: {
+        std::string line = Words[random() % (sizeof Words / sizeof Words[0])];
+        const int arguments = static_cast<int>(random() % 5);
+        for (int i = 0; i < arguments; ++i) {
+            line += ' ';
+            line += random() % 2 ? RandomNumber(random) : RandomMoveText(random);
+        }
+        return line;
+    }
+    case 2:  // a move, bare or after usermove, mostly not legal
+        return (random() % 2 ? "usermove " : "") + RandomMoveText(random);
+    case 3:  // binary bytes
+        return RandomBytes(random, random() % 80);
+    case 4:  // a long line, sometimes far beyond the reader's buffer
+        return std::string(random() % 3000, "x q"[random() % 3]) + (random() % 2 ? "quit" : "go");
+    case 5:  // a setboard with random fields
+        return "setboard " + RandomBytes(random, random() % 30) + " w KQkq - 0 1";
+    case 6:  // blanks in odd places
+        return std::string(random() % 3, ' ') + "level" + std::string(random() % 3, ' ') + "1 2 3";
+    default:  // an empty line, or a carriage return only
+        return random() % 2 ? "" : "\r";
+    }
+}
+
+bool IsExcluded(const std::string& line)
+{
+    const std::string first = line.substr(0, line.find(' '));
+    std::string bare = first;
+    while (!bare.empty() && (bare.back() == '\r'))
+        bare.pop_back();
+    return Excluded.count(first) != 0 || Excluded.count(bare) != 0;
+}
+
+TEST(ProgramRobustness, RandomAndMalformedLines)
+{
+    for (const char* first : {"force", "xboard"}) {
+        SCOPED_TRACE(first);
+        std::mt19937 random(first[0] == 'f' ? 20261212 : 7);
+        std::vector<std::string> input = {first};
+        if (input[0] == "xboard")
+            input.push_back("force");
+        while (input.size() < 4000) {
+            const std::string line = RandomLine(random);
+            if (!IsExcluded(line))
+                input.push_back(line);
+        }
+        input.push_back("quit");
+
+        ScratchDirectory scratch;
+        WriteFileBytes(scratch.Path("Marox.ini"), "log_file=fuzz.log\nmax_transp_size=1\nmax_pawns_size=1\n");
+        SessionOptions options;
+        options.program = MAROX_PROGRAM_PATH;
+        options.workDirectory = scratch.Path("");
+        options.timeoutSeconds = 300;
+        options.linesPerPause = 200;
+        options.pauseMilliseconds = 20;
+        const SessionResult result = RunSession(input, options);
+        ASSERT_FALSE(result.timedOut) << "the program hung";
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.exitCode, 0) << result.errors.substr(0, 4000);
+        // Standard error carries nothing but the queue's own message (a sanitizer report would).
+        for (const std::string& line : TextLines(result.errors))
+            EXPECT_EQ(line.rfind("CQueue is full. Element \"", 0), 0u) << line;
+        // Every line read was logged, the last of them the final quit.
+        const std::vector<std::string> log = LogLines(ReadFileBytes(scratch.Path("fuzz.log")));
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), "I: quit");
+    }
+}
+
+}  // namespace
