@@ -48,10 +48,20 @@ CString MemoryLine(std::size_t bytes)
 // A path that the file system refuses, or that names a directory, is no table file.
 std::FILE* OpenTableFile(const CString& path)
 {
+    std::FILE* file = platform::OpenFileForReading(path.GetString());
     std::error_code error;
-    if (std::filesystem::is_directory(path.GetString(), error))
+    if (file != nullptr && std::filesystem::is_directory(path.GetString(), error)) {
+        std::fclose(file);
         return nullptr;
-    return platform::OpenFileForReading(path.GetString());
+    }
+    return file;
+}
+
+// A directory that is not there holds no file: its classes need not be looked for one by one.
+bool DirectoryMayHoldFiles(const CString& directory)
+{
+    std::error_code error;
+    return directory.IsEmpty() || std::filesystem::is_directory(directory.GetString(), error);
 }
 
 struct FileCloser {
@@ -222,7 +232,8 @@ CTablebaseRegistration RegisterTablebases(const CString& directoryList)
         while (end < directoryList.GetLength() && directoryList[end] != ',' && directoryList[end] != ';')
             ++end;
         const CString directory = directoryList.Mid(start, end - start);
-        for (int id = 1; id < TablebaseClassCount; ++id) {
+        const bool present = DirectoryMayHoldFiles(directory);
+        for (int id = 1; present && id < TablebaseClassCount; ++id) {
             const int sides = (TablebaseDescriptors[id].flags & TablebaseSymmetric) ? 1 : 2;
             for (int side = 0; side < sides; ++side) {
                 const CSideOutcome outcome = RegisterSide(directory, id, side);
