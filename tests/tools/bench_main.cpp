@@ -13,8 +13,11 @@
 #include "core/makemove.h"
 #include "core/pawn_hash.h"
 #include "core/tables.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/perft.h"
 #include "tests/support/perft_positions.h"
+#include "tests/support/search_positions.h"
+#include "tests/support/search_runner.h"
 
 namespace {
 
@@ -87,6 +90,46 @@ void EvaluationSection()
                 static_cast<unsigned long long>(checksum), PawnHash.probes, PawnHash.hits);
 }
 
+struct CSearchTally {
+    u64 nodes = 0;
+    double seconds = 0;
+};
+
+void PrintTally(const char* what, const CSearchTally& tally)
+{
+    std::printf("search: %-10s %12llu nodes %8.3f s %10.0f nodes per second\n", what,
+                static_cast<unsigned long long>(tally.nodes), tally.seconds,
+                tally.seconds > 0 ? tally.nodes / tally.seconds : 0.0);
+}
+
+// Each position to its fixed depth from empty tables, as a new game would start.
+void SearchSection()
+{
+    CSearchTally middlegames;
+    CSearchTally endgames;
+    int index = 0;
+    EnsureSearchTables(BenchTableMegabytes);
+    for (const CSearchBenchPosition& entry : SearchBenchPositions) {
+        auto position = std::make_unique<CPosition>();
+        ReadFen(entry.fen, *position);
+        const auto start = std::chrono::steady_clock::now();
+        const CFixedSearchResult result = SearchFixedDepth(*position, entry.depth);
+        const double seconds = SecondsSince(start);
+        CSearchTally& tally = entry.middlegame ? middlegames : endgames;
+        tally.nodes += result.nodes;
+        tally.seconds += seconds;
+        std::printf("search: %2d %-10s depth %2d best %-5s score %6d %12llu nodes %8.3f s %10.0f nodes per second\n",
+                    ++index, entry.middlegame ? "middlegame" : "endgame", entry.depth,
+                    CoordinateText(result.bestMove).c_str(), result.score,
+                    static_cast<unsigned long long>(result.nodes), seconds, seconds > 0 ? result.nodes / seconds : 0.0);
+    }
+    PrintTally("middlegame", middlegames);
+    PrintTally("endgame", endgames);
+    const CSearchTally total = {middlegames.nodes + endgames.nodes, middlegames.seconds + endgames.seconds};
+    PrintTally("total", total);
+    std::printf("search: total nodes %llu\n", static_cast<unsigned long long>(total.nodes));
+}
+
 struct Section {
     const char* name;
     void (*run)();
@@ -94,6 +137,7 @@ struct Section {
 
 const Section Sections[] = {
     {"eval", EvaluationSection},
+    {"search", SearchSection},
 };
 
 }  // namespace
@@ -101,7 +145,7 @@ const Section Sections[] = {
 int main(int argc, char** argv)
 {
     BuildLookupTables();
-    PawnHash.Allocate(HashEntryCount(16, PawnHashEntryBytes));
+    PawnHash.Allocate(HashEntryCount(BenchTableMegabytes, PawnHashEntryBytes));
     if (argc == 1) {
         for (const Section& section : Sections)
             section.run();
