@@ -25,6 +25,6 @@ CTablebaseStageResult TablebaseStage(CSearchPosition& position, i32 depth, i32 p
     if (pieces < 3 || pieces > MaxTablebasePieces || !WorthAProbe(position, depth, ply))
         return {};
     // The tablebase probe answers here (the king capture, mate and stalemate of the node, then the
-    // probed value); until it is built no class can be registered, so this point is not reached.
+    // probed value); until it is built, registered tables leave the node to the search.
     return {};
 }

@@ -18,7 +18,8 @@
 #include "core/trans_table.h"
 #include "frontend/command_queue.h"
 #include "platform/system.h"
-#include "tablebases/tablebase_limit.h"
+#include "tablebases/block_cache.h"
+#include "tablebases/registry.h"
 
 i32 GiveUpMargin = -30000;
 
@@ -128,10 +129,15 @@ bool SizeHashTables()
 
 void SetUpTablebases()
 {
+    // 5. A fatal registration error ends the process here, before the reader thread exists.
+    InitTablebasesFromConfig();
+    // 6. The block cache over its pool, every block free.
+    LayOutTablebaseCache();
 }
 
 void CloseTablebases()
 {
+    CloseTablebaseFiles();
 }
 
 void ReportConfiguration()
@@ -142,7 +148,7 @@ void ReportConfiguration()
         LogText(bookFile + " does not exist!", LogOutput);
     if (!FileExists(ConfigFileName))
         LogText(CString(ConfigFileName) + " does not exist!", LogOutput);
-    ReportText("nalimov_database", "C:\\Users\\Qelt\\TB3;C:\\Users\\Qelt\\TB4;C:\\Users\\Qelt\\TB5;D:\\TB5");
+    ReportText(TablebaseDirectoriesSetting, DefaultTablebaseDirectories);
     ReportText("log_file", "");
     ReportInt("number_of_processors", 1);
     ReportInt("give_up_margin", -30000);

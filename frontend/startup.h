@@ -46,11 +46,11 @@ i32 PawnHashEntries(i32 megabytes);
 // when the memory is not there.
 bool SizeHashTables();
 
-// Registers the tablebase files named by nalimov_database and lays out their block cache; sets
-// MaxTablebasePieces. Reading tablebase files is not part of this build: nothing is registered and
-// MaxTablebasePieces stays 0.
+// Registers the tablebase files named by nalimov_database, setting MaxTablebasePieces, and lays out
+// their block cache. A file that is corrupt, unreadable or of an unsupported form ends the process
+// with a line beginning "*** " on standard output and exit code 1.
 void SetUpTablebases();
-// Closes the tablebase files still open; none are ever opened in this build.
+// Closes the tablebase files still open.
 void CloseTablebases();
 
 // The configuration report, to the log only.

@@ -29,10 +29,13 @@ struct TablebaseDescriptor {
     char name[8];
     u32 expectedLength[2];  // entries per side; 0 unchecked; registration stores the measured length
     // Per side; a symmetric class uses element 0 only. Empty until registration and the cache fill them.
-    char* fileName[2];
-    std::FILE* file[2];
-    CompressedFileInfo* decodeInfo[2];
+    char* fileName[2];   // owned copy of the registered file's path; cleared when the cache gives it up
+    std::FILE* file[2];  // opened by the block cache on first use
+    CompressedFileInfo* decodeInfo[2];   // present for a compressed file
     TablebaseCacheBlock** hashHeads[2];  // present exactly when the side is registered
+    // The entries the registered file holds: an index at or beyond it has no value. Equal to
+    // expectedLength except for a plain 16-bit file, whose length registration does not check.
+    u64 tableEntries[2];
 };
 
 extern std::array<TablebaseDescriptor, TablebaseClassCount> TablebaseDescriptors;

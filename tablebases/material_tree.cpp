@@ -95,6 +95,12 @@ void BuildMaterialTree()
     MaterialTreeBuilt = true;
 }
 
+void ClearMaterialTree()
+{
+    NewMaterialTreeNode(0, MaterialPieceLimit, MaterialLevels);
+    MaterialTreeBuilt = true;
+}
+
 bool EnterMaterialKey(const TablebaseDescriptor& descriptor)
 {
     BuildMaterialTree();

@@ -8,6 +8,9 @@
 // Lays out the whole tree, every leaf empty, once; a second call does nothing.
 void BuildMaterialTree();
 
+// Empties every leaf again, so that a new registration starts from no class.
+void ClearMaterialTree();
+
 // Enters the class of `descriptor` under its material and, unless the class is symmetric, under the
 // material with the sides exchanged (as -id). False when its counts do not fit the tree.
 bool EnterMaterialKey(const TablebaseDescriptor& descriptor);

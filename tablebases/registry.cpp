@@ -1,0 +1,304 @@
+#include "tablebases/registry.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <system_error>
+
+#include "core/config_store.h"
+#include "platform/file.h"
+#include "tablebases/block_cache.h"
+#include "tablebases/index_tables.h"
+#include "tablebases/material_tree.h"
+
+constinit i32 CompressedFileCount = 0;
+constinit DecodeState* TablebaseDecodeState = nullptr;
+
+namespace {
+
+// One class side looked for in one directory: registered, absent, or a fatal failure.
+struct CSideOutcome {
+    bool registered = false;
+    CString failureText;
+};
+
+CString PathLine(const char* format, const CString& path)
+{
+    CString text;
+    text.Format(format, path.GetString());
+    return text;
+}
+
+CString MemoryLine(std::size_t bytes)
+{
+    CString text;
+    text.Format("*** Cannot allocate %d bytes of memory\n", static_cast<int>(bytes));
+    return text;
+}
+
+[[noreturn]] void EndStartUp(const CString& failureText)
+{
+    std::fputs(failureText.GetString(), stdout);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+// A path that the file system refuses, or that names a directory, is no table file.
+std::FILE* OpenTableFile(const CString& path)
+{
+    std::FILE* file = platform::OpenFileForReading(path.GetString());
+    std::error_code error;
+    if (file != nullptr && std::filesystem::is_directory(path.GetString(), error)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
+// A directory that is not there holds no file: its classes need not be looked for one by one.
+bool DirectoryMayHoldFiles(const CString& directory)
+{
+    std::error_code error;
+    return directory.IsEmpty() || std::filesystem::is_directory(directory.GetString(), error);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// Frees what registration gave every class side, and the block reader.
+void ReleaseRegistrations()
+{
+    for (int id = 1; id < TablebaseClassCount; ++id) {
+        TablebaseDescriptor& descriptor = TablebaseDescriptors[id];
+        for (int side = 0; side < 2; ++side) {
+            delete[] descriptor.hashHeads[side];
+            delete[] descriptor.fileName[side];
+            delete descriptor.decodeInfo[side];
+            descriptor.hashHeads[side] = nullptr;
+            descriptor.fileName[side] = nullptr;
+            descriptor.decodeInfo[side] = nullptr;
+            descriptor.tableEntries[side] = 0;
+            descriptor.expectedLength[side] = TablebaseClassRows[id].expectedLength[side];
+        }
+    }
+    delete TablebaseDecodeState;
+    TablebaseDecodeState = nullptr;
+    CompressedFileCount = 0;
+}
+
+// The entries a compressed table holds: bytes, or 16-bit values for a wide class.
+u64 CompressedTableEntries(const CompressedFileInfo& information, bool wide)
+{
+    if (!wide || information.blockCount == 0)
+        return CompressedTableBytes(information);
+    return u64{information.blockCount - 1} * (TablebaseBlockBytes / 2) + information.lastBlockSize / 2;
+}
+
+CSideOutcome RegisterSide(const CString& directory, int id, int side)
+{
+    TablebaseDescriptor& descriptor = TablebaseDescriptors[id];
+    const bool wide = (descriptor.flags & TablebaseWideValues) != 0;
+    CSideOutcome outcome;
+
+    // 1. The first directory in the list that holds the side wins.
+    if (descriptor.fileName[side] != nullptr) {
+        outcome.registered = true;
+        return outcome;
+    }
+
+    // 2. The plain file, then the compressed spellings: kqk.nbw.emd, kqk_nbw.emd, kqknbw.emd.
+    const CString base = (directory.IsEmpty() ? CString() : directory + "/") + descriptor.name;
+    const char* extension = side == 0 ? "nbw" : "nbb";
+    const CString candidates[] = {base + "." + extension, base + "." + extension + ".emd",
+                                  base + "_" + extension + ".emd", base + extension + ".emd"};
+    CString path;
+    OpenFile file;
+    bool compressed = false;
+    for (const CString& candidate : candidates) {
+        file.reset(OpenTableFile(candidate));
+        if (file) {
+            path = candidate;
+            break;
+        }
+        compressed = true;
+    }
+    if (!file)
+        return outcome;
+
+    u64 length = descriptor.expectedLength[side];
+    u64 entries = 0;
+    std::unique_ptr<CompressedFileInfo> information;
+    if (!compressed) {
+        // 3. A plain file: its length must be the compiled-in one. A wide class's length is not
+        // checked, but its entries are counted for the bound of an index.
+        const i64 bytes = platform::FileLength(file.get());
+        if (wide) {
+            entries = bytes < 0 ? 0 : static_cast<u64>(bytes) / 2;
+        } else {
+            if (bytes < 0) {
+                outcome.failureText = PathLine("*** Seek in %s failed\n", path);
+                return outcome;
+            }
+            length = entries = static_cast<u64>(bytes);
+        }
+    } else {
+        // 4. A compressed file: its header, its block size, then its length.
+        ++CompressedFileCount;
+        CompressedHeaderCheck check = CheckCompressedTableHeader(file.get(), path.GetString());
+        if (!check.failureText.IsEmpty()) {
+            outcome.failureText = check.failureText;
+            return outcome;
+        }
+        information = std::move(check.information);
+        length = entries = CompressedTableEntries(*information, wide);
+    }
+    if (length != descriptor.expectedLength[side] && descriptor.expectedLength[side] != 0) {
+        outcome.failureText = PathLine("*** %s corrupted\n", path);
+        return outcome;
+    }
+
+    // 5. The length is the side's from now on; the cache opens the file again on first use.
+    if (length <= 0xFFFFFFFFu)
+        descriptor.expectedLength[side] = static_cast<u32>(length);
+    descriptor.tableEntries[side] = entries;
+    file.reset();
+
+    // 6. The class's material leads to it from now on.
+    if (!EnterMaterialKey(descriptor)) {
+        outcome.failureText = PathLine("*** Unable to register %s\n", path);
+        return outcome;
+    }
+
+    // 7. The side is registered exactly when its chain heads are present.
+    const std::size_t nameBytes = static_cast<std::size_t>(path.GetLength()) + 1;
+    char* name = new (std::nothrow) char[nameBytes];
+    if (name == nullptr) {
+        outcome.failureText = MemoryLine(nameBytes);
+        return outcome;
+    }
+    std::memcpy(name, path.GetString(), nameBytes);
+    TablebaseCacheBlock** heads = new (std::nothrow) TablebaseCacheBlock*[TablebaseChainCount]();
+    if (heads == nullptr) {
+        delete[] name;
+        outcome.failureText = MemoryLine(TablebaseChainCount * sizeof(TablebaseCacheBlock*));
+        return outcome;
+    }
+    descriptor.fileName[side] = name;
+    descriptor.hashHeads[side] = heads;
+    descriptor.decodeInfo[side] = information.release();
+    outcome.registered = true;
+    return outcome;
+}
+
+}  // namespace
+
+int TablebaseClassPieces(int id)
+{
+    if (id >= FirstSixPieceClass)
+        return 6;
+    if (id >= FirstFivePieceClass)
+        return 5;
+    if (id >= FirstFourPieceClass)
+        return 4;
+    return id >= 1 ? 3 : 0;
+}
+
+CTablebaseRegistration RegisterTablebases(const CString& directoryList)
+{
+    CTablebaseRegistration registration;
+
+    // 1. Files the cache holds open belong to the registrations about to be released; the blocks
+    // it holds too.
+    if (TablebaseCacheBlockCount != 0)
+        ResetTablebaseCache();
+
+    // 2. The tables the calculators need, built once.
+    BuildEnumerationTables();
+
+    // 3. Nothing of an earlier registration stays, in the descriptors or in the material tree.
+    ReleaseRegistrations();
+    ClearMaterialTree();
+
+    // 4.-6. Every element of the list in full, in order: an empty one is the working directory, so a
+    // list ending with a separator ends with it as well.
+    int largestId = 0;
+    int start = 0;
+    for (;;) {
+        int end = start;
+        while (end < directoryList.GetLength() && directoryList[end] != ',' && directoryList[end] != ';')
+            ++end;
+        const CString directory = directoryList.Mid(start, end - start);
+        const bool present = DirectoryMayHoldFiles(directory);
+        for (int id = 1; present && id < TablebaseClassCount; ++id) {
+            const int sides = (TablebaseDescriptors[id].flags & TablebaseSymmetric) ? 1 : 2;
+            for (int side = 0; side < sides; ++side) {
+                const CSideOutcome outcome = RegisterSide(directory, id, side);
+                if (!outcome.failureText.IsEmpty()) {
+                    registration.failureText = outcome.failureText;
+                    return registration;
+                }
+                if (outcome.registered)
+                    largestId = id;
+            }
+        }
+        if (end >= directoryList.GetLength())
+            break;
+        start = end + 1;
+    }
+
+    // 7. One block reader serves every compressed file.
+    if (CompressedFileCount != 0) {
+        TablebaseDecodeState = new (std::nothrow) DecodeState;
+        if (TablebaseDecodeState == nullptr) {
+            registration.failureText = DecodeStateFailureText();
+            return registration;
+        }
+        ResetDecodeState(*TablebaseDecodeState, nullptr);
+    }
+
+    // 8. A single table of a larger class raises the count even without the smaller ones.
+    registration.maxPieces = TablebaseClassPieces(largestId);
+    return registration;
+}
+
+i32 InitTablebases(const CString& directoryList)
+{
+    const CTablebaseRegistration registration = RegisterTablebases(directoryList);
+    if (!registration.failureText.IsEmpty())
+        EndStartUp(registration.failureText);
+    return registration.maxPieces;
+}
+
+i32 InitTablebasesFromConfig()
+{
+    MaxTablebasePieces = InitTablebases(ConfigStore.GetString(TablebaseDirectoriesSetting, DefaultTablebaseDirectories));
+    return MaxTablebasePieces;
+}
+
+bool RegisterTablebaseFile(const CString& directory, int id, int side)
+{
+    if (id < 1 || id >= TablebaseClassCount || side < 0 || side > 1)
+        return false;
+    if (TablebaseDescriptors[id].flags & TablebaseSymmetric)
+        side = 0;
+    BuildEnumerationTables();
+    BuildMaterialTree();
+    const CSideOutcome outcome = RegisterSide(directory, id, side);
+    if (!outcome.failureText.IsEmpty())
+        EndStartUp(outcome.failureText);
+    return outcome.registered;
+}
+
+void CloseTablebaseFiles()
+{
+    for (int id = 1; id < TablebaseClassCount; ++id)
+        for (std::FILE*& file : TablebaseDescriptors[id].file) {
+            if (file != nullptr)
+                std::fclose(file);
+            file = nullptr;
+        }
+}

@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tablebases/block_cache.h"
+#include "tablebases/registry.h"
+#include "tests/support/emd_writer.h"
+#include "tests/support/scratch.h"
+#include "tests/support/tablebase_files.h"
+#include "tests/support/tablebase_positions.h"
+#include "tests/support/tablebase_solver.h"
+
+namespace {
+
+constexpr int Kpk = SolverKpk;
+constexpr int Krk = SolverKrk;
+constexpr int Kqk = SolverKqk;
+constexpr int Kppkp = 36;
+constexpr int Knnkn = 47;
+constexpr u32 KnnknLength = 44118240;  // White to move: 5,386 blocks, the last one short
+constexpr u32 KnnknBlocks = (KnnknLength + TablebaseBlockBytes - 1) / TablebaseBlockBytes;
+constexpr int Krnknn = 151;  // 16-bit values
+constexpr int Kqkn = 17;
+constexpr u32 KqknLength = 1563735;  // White to move: 191 blocks
+
+class TablebaseCache : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureTablebaseTables();
+        ForgetTablebases();
+    }
+    void TearDown() override { ForgetTablebases(); }
+
+    ScratchDirectory scratch;
+};
+
+// The first byte of every block (or `offset` in it) of knnkn, White to move.
+i32 KnnknBlockValue(u32 block, u32 offset = 0)
+{
+    return ReadTablebaseValue(Knnkn, 0, block * TablebaseBlockBytes + offset);
+}
+i32 SyntheticValue(u64 index) { return TableByteValue(static_cast<i8>(SyntheticTableByte(index))); }
+
+TEST_F(TablebaseCache, SolvedClassesReadBackPlainAndCompressed)
+{
+    for (CTableSpelling spelling : {CTableSpelling::Plain, CTableSpelling::DotEmd}) {
+        SCOPED_TRACE(spelling == CTableSpelling::Plain ? "plain" : "compressed");
+        const std::string directory = scratch.Path(spelling == CTableSpelling::Plain ? "plain" : "emd");
+        std::filesystem::create_directories(directory);
+        for (int id : {Kpk, Krk, Kqk})
+            WriteSolvedTables(directory, id, spelling);
+        ASSERT_EQ(RegisterAndLayOut(directory), 3);
+
+        for (int id : {Kpk, Krk, Kqk})
+            for (int side = 0; side < 2; ++side) {
+                const TablebaseDescriptor& descriptor = TablebaseDescriptors[id];
+                SCOPED_TRACE(std::string(descriptor.name) + " side " + std::to_string(side));
+                // Every index, the ones no position has included, and the first one past the table.
+                const std::vector<u8> table = SolvedTable(id, side);
+                int wrong = 0;
+                for (u32 index = 0; index < table.size(); ++index)
+                    wrong += ReadTablebaseValue(id, side, index) != TableByteValue(static_cast<i8>(table[index]));
+                EXPECT_EQ(wrong, 0);
+                EXPECT_EQ(ReadTablebaseValue(id, side, static_cast<u32>(table.size())), TablebaseNoValue);
+                EXPECT_EQ(ReadTablebaseValue(id, side, 0xFFFFFFFFu), TablebaseNoValue);
+
+                // Every legal position through its calculator.
+                const int type = id == Kpk ? Pawn : id == Krk ? Rook : Queen;
+                auto boards = std::make_unique<CClassBoards>();
+                int positions = 0;
+                for (int wk = 0; wk < 64; ++wk)
+                    for (int bk = 0; bk < 64; ++bk) {
+                        boards->Clear();
+                        boards->SetKings(wk, bk);
+                        for (int x = 0; x < 64; ++x) {
+                            const i8 b = SolvedByte(id, side, wk, bk, x);
+                            if (b == 127)
+                                continue;
+                            boards->Put(White, type, x);
+                            const u32 index = descriptor.indexFunction[side](boards->first, boards->second, -1, 0);
+                            boards->Take(White, type, x);
+                            wrong += ReadTablebaseValue(id, side, index) != TableByteValue(b);
+                            ++positions;
+                        }
+                    }
+                EXPECT_EQ(wrong, 0);
+                EXPECT_GT(positions, 10000);
+                EXPECT_NE(descriptor.fileName[side], nullptr);
+            }
+    }
+}
+
+// The known byte values and their decoding, through a plain krk file of the right length.
+TEST_F(TablebaseCache, ByteDecoding)
+{
+    struct Case {
+        u32 index;
+        u8 byte;
+        i32 value;
+    };
+    const Case cases[] = {
+        {0, 0, 0},           {1, 1, 32641},         {2, 126, 32766},      {3, 127, TablebaseNoValue},
+        {4, 255, -32641},    {5, 130, -32766},      {6, 129, -32640},     {7, 128, 32640},
+        {8192, 17, 32657},   {27029, 200, -32696},
+    };
+    std::vector<u8> table(27030, 0);
+    for (const Case& c : cases)
+        table[c.index] = c.byte;
+    WriteTableFile(scratch.Path("krk.nbw"), table);
+    WriteZeroFile(scratch.Path("krk.nbb"), 28644);
+    RegisterAndLayOut(scratch.Path(""));
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadTablebaseValue(Krk, 0, c.index), c.value) << "index " << c.index;
+    EXPECT_EQ(ReadTablebaseValue(Krk, 0, 27030), TablebaseNoValue);
+    EXPECT_EQ(ReadTablebaseValue(Krk, 1, 28643), 0);
+    EXPECT_EQ(ReadTablebaseValue(Krk, 1, 28644), TablebaseNoValue);
+    // Sides, classes and a cache that are not there.
+    EXPECT_EQ(ReadTablebaseValue(Kqk, 0, 0), TablebaseNoValue);
+    EXPECT_EQ(ReadTablebaseValue(0, 0, 0), TablebaseNoValue);
+    EXPECT_EQ(ReadTablebaseValue(TablebaseClassCount, 0, 0), TablebaseNoValue);
+    EXPECT_EQ(ReadTablebaseValue(Krk, 2, 0), TablebaseNoValue);
+    EXPECT_EQ(GetTablebaseByte(Krk, 0, 0, TablebaseBlockBytes), TablebaseNoValue);
+}
+
+// A plain 16-bit table, its length unchecked: only whole values inside the file are read.
+TEST_F(TablebaseCache, WideValues)
+{
+    constexpr u32 entries = TablebaseBlockBytes / 2 + 1;  // the last value in the second block
+    auto value = [](u32 index) { return static_cast<i32>(index * 37 % 65536) - 32768 + 1; };
+    std::vector<u8> bytes;
+    for (u32 index = 0; index < entries; ++index) {
+        const u32 word = static_cast<u32>(value(index)) & 0xFFFF;
+        bytes.push_back(static_cast<u8>(word & 255));
+        bytes.push_back(static_cast<u8>(word >> 8));
+    }
+    bytes.push_back(0x55);  // half a value
+    WriteTableFile(scratch.Path("krnknn.nbw"), bytes);
+    ASSERT_EQ(RegisterAndLayOut(scratch.Path("")), 6);
+    int wrong = 0;
+    for (u32 index = 0; index < entries; ++index)
+        wrong += ReadTablebaseValue(Krnknn, 0, index) != value(index);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(ReadTablebaseValue(Krnknn, 0, entries), TablebaseNoValue);
+    EXPECT_EQ(ReadTablebaseValue(Krnknn, 1, 0), TablebaseNoValue);
+}
+
+TEST_F(TablebaseCache, KppkpLongLossesNeedNoRead)
+{
+    WriteZeroFile(scratch.Path("kppkp.nbw"), 84219361u);
+    WriteZeroFile(scratch.Path("kppkp.nbb"), 89391280u);
+    ASSERT_EQ(RegisterAndLayOut(scratch.Path("")), 5);
+    CBlockLoadCounter loads;
+    for (u32 index : {56802428u, 56811076u, 56849992u, 56858640u, 59592489u, 67775659u, 71071628u})
+        EXPECT_EQ(ReadTablebaseValue(Kppkp, 1, index), -32639) << index;
+    EXPECT_EQ(loads.Total(), 0);
+    EXPECT_EQ(TablebaseDescriptors[Kppkp].file[1], nullptr);
+    EXPECT_EQ(ReadTablebaseValue(Kppkp, 0, 56802428u), 0);
+    EXPECT_EQ(ReadTablebaseValue(Kppkp, 1, 56802429u), 0);
+    EXPECT_EQ(loads.Total(), 2);
+}
+
+// A six-piece table past 2 GB (a file of zeros, kept sparse, with two marked bytes): positions and
+// lengths are 64-bit on both targets.
+TEST_F(TablebaseCache, TablePastTwoGigabytes)
+{
+    constexpr int Kbnknn = 147;
+    constexpr u64 length = 2744597400u;
+    const std::string path = scratch.Path("kbnknn.nbw");
+    WriteZeroFile(path, length);
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(2700000000u));
+        file.put(5);
+        file.seekp(static_cast<std::streamoff>(length - 1));
+        file.put(static_cast<char>(250));
+        ASSERT_TRUE(file.good());
+    }
+    ASSERT_EQ(RegisterAndLayOut(scratch.Path("")), 6);
+    EXPECT_EQ(TablebaseDescriptors[Kbnknn].tableEntries[0], length);
+    EXPECT_EQ(ReadTablebaseValue(Kbnknn, 0, 2700000000u), 32645);
+    EXPECT_EQ(ReadTablebaseValue(Kbnknn, 0, 2700000001u), 0);
+    EXPECT_EQ(ReadTablebaseValue(Kbnknn, 0, static_cast<u32>(length - 1)), -32646);
+    EXPECT_EQ(ReadTablebaseValue(Kbnknn, 0, static_cast<u32>(length)), TablebaseNoValue);
+}
+
+// More blocks than the cache holds, read twice in several orders: every value is the file's.
+TEST_F(TablebaseCache, UnderPressure)
+{
+    WriteSyntheticTable(scratch.Path("knnkn.nbw"), KnnknLength);
+    ASSERT_EQ(RegisterAndLayOut(scratch.Path("")), 5);
+    ASSERT_GT(KnnknBlocks, static_cast<u32>(2 * TablebaseCacheBlocks));
+    CBlockLoadCounter loads;
+
+    // 1. Every block in order, twice: the cache never holds the block asked for.
+    int wrong = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (u32 block = 0; block < KnnknBlocks; ++block) {
+            const u32 offset = (block * 977) % TablebaseBlockBytes;
+            const u64 index = u64{block} * TablebaseBlockBytes + offset;
+            if (index < KnnknLength)
+                wrong += KnnknBlockValue(block, offset) != SyntheticValue(index);
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(loads.Total(), static_cast<int>(2 * KnnknBlocks));
+
+    // 2. Scattered reads over the whole file, each block between hits and misses.
+    u64 seed = 12345;
+    std::set<u32> blocks;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const u32 index = static_cast<u32>((seed >> 33) % KnnknLength);
+        blocks.insert(index / TablebaseBlockBytes);
+        wrong += ReadTablebaseValue(Knnkn, 0, index) != SyntheticValue(index);
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(blocks.size(), static_cast<std::size_t>(TablebaseCacheBlocks));
+
+    // 3. The last entry of the short last block, and the first past it, which no read serves.
+    EXPECT_EQ(ReadTablebaseValue(Knnkn, 0, KnnknLength - 1), SyntheticValue(KnnknLength - 1));
+    loads.Clear();
+    EXPECT_EQ(ReadTablebaseValue(Knnkn, 0, KnnknLength), TablebaseNoValue);
+    EXPECT_EQ(loads.Total(), 0);
+}
+
+// The records of every chain of the class side: each in its bucket, linked both ways.
+int ChainRecords(int id, int side)
+{
+    int records = 0;
+    for (int bucket = 0; bucket < TablebaseChainCount; ++bucket) {
+        const TablebaseCacheBlock* previous = nullptr;
+        for (const TablebaseCacheBlock* r = TablebaseDescriptors[id].hashHeads[side][bucket]; r; r = r->chainNext) {
+            EXPECT_EQ(r->block % TablebaseChainCount, static_cast<u32>(bucket));
+            EXPECT_EQ(r->chainPrev, previous);
+            EXPECT_EQ(r->classId, id);
+            previous = r;
+            ++records;
+        }
+    }
+    return records;
+}
+
+TEST_F(TablebaseCache, LeastRecentlyUsedBlockIsEvicted)
+{
+    WriteSyntheticTable(scratch.Path("knnkn.nbw"), KnnknLength);
+    WriteSolvedTables(scratch.Path(""), Krk, CTableSpelling::Plain);
+    ASSERT_EQ(RegisterAndLayOut(scratch.Path("")), 5);
+    CBlockLoadCounter loads;
+    auto expectBlock = [&](u32 block, int loadsAfter) {
+        EXPECT_EQ(KnnknBlockValue(block), SyntheticValue(u64{block} * TablebaseBlockBytes)) << "block " << block;
+        EXPECT_EQ(loads.Loads(Knnkn, 0, block), loadsAfter) << "block " << block;
+    };
+
+    // The first read opens the file; a second read of the block reads nothing.
+    EXPECT_EQ(TablebaseDescriptors[Knnkn].file[0], nullptr);
+    expectBlock(0, 1);
+    EXPECT_NE(TablebaseDescriptors[Knnkn].file[0], nullptr);
+    expectBlock(0, 1);
+
+    // Fill the cache: blocks 0 to 2,024. A hit on block 0, the oldest, saves it.
+    for (u32 block = 1; block < TablebaseCacheBlocks; ++block)
+        expectBlock(block, 1);
+    EXPECT_EQ(ChainRecords(Knnkn, 0), TablebaseCacheBlocks);
+    expectBlock(0, 1);
+    // The 2,026th block evicts block 1, now the least recently used; 0 and 2 stay.
+    expectBlock(TablebaseCacheBlocks, 1);
+    expectBlock(0, 1);
+    expectBlock(2, 1);
+    expectBlock(1, 2);  // loaded again, evicting block 3
+    expectBlock(4, 1);
+    expectBlock(3, 2);
+    EXPECT_EQ(ChainRecords(Knnkn, 0), TablebaseCacheBlocks);
+
+    // Blocks of another class side push out the oldest of knnkn, and take their own chains.
+    EXPECT_EQ(ReadTablebaseValue(Krk, 0, 0), TableByteValue(static_cast<i8>(SolvedTable(Krk, 0)[0])));
+    EXPECT_EQ(ReadTablebaseValue(Krk, 1, 20000), TableByteValue(static_cast<i8>(SolvedTable(Krk, 1)[20000])));
+    EXPECT_EQ(ChainRecords(Krk, 0) + ChainRecords(Krk, 1), 2);
+    EXPECT_EQ(ChainRecords(Knnkn, 0), TablebaseCacheBlocks - 2);
+    // Block 5 made room for block 3, blocks 6 and 7 for krk's; block 8 is still there.
+    expectBlock(8, 1);
+    expectBlock(7, 2);
+    expectBlock(6, 2);
+    expectBlock(5, 2);
+}
+
+TEST_F(TablebaseCache, BlocksSharingAChainAreAllFound)
+{
+    WriteSyntheticTable(scratch.Path("kqkn.nbw"), KqknLength);
+    ASSERT_EQ(RegisterAndLayOut(scratch.Path("")), 4);
+    CBlockLoadCounter loads;
+    auto value = [](u32 block, u32 offset) { return ReadTablebaseValue(Kqkn, 0, block * TablebaseBlockBytes + offset); };
+    for (u32 block : {5u, 37u, 69u})
+        EXPECT_EQ(value(block, 100), SyntheticValue(u64{block} * TablebaseBlockBytes + 100));
+    const TablebaseCacheBlock* head = TablebaseDescriptors[Kqkn].hashHeads[0][5];
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->block, 69u);
+    ASSERT_NE(head->chainNext, nullptr);
+    EXPECT_EQ(head->chainNext->block, 37u);
+    ASSERT_NE(head->chainNext->chainNext, nullptr);
+    EXPECT_EQ(head->chainNext->chainNext->block, 5u);
+    // A hit moves the block to the head of its chain and reads nothing.
+    for (u32 block : {5u, 37u, 69u, 5u})
+        EXPECT_EQ(value(block, 7), SyntheticValue(u64{block} * TablebaseBlockBytes + 7));
+    EXPECT_EQ(TablebaseDescriptors[Kqkn].hashHeads[0][5]->block, 5u);
+    EXPECT_EQ(loads.Total(), 3);
+    EXPECT_EQ(ChainRecords(Kqkn, 0), 3);
+}
+
+TEST_F(TablebaseCache, FileThatCannotBeReopenedIsGivenUp)
+{
+    WriteSolvedTables(scratch.Path(""), Krk, CTableSpelling::Plain);
+    ASSERT_EQ(RegisterAndLayOut(scratch.Path("")), 3);
+    const std::vector<u8> table = SolvedTable(Krk, 0);
+    const u32 index = 20000;  // in block 2
+    EXPECT_EQ(ReadTablebaseValue(Krk, 0, 0), TableByteValue(static_cast<i8>(table[0])));
+
+    // Closed (as after a restart of the cache) and gone: the side answers "no value" from now on.
+    ResetTablebaseCache();
+    std::filesystem::rename(scratch.Path("krk.nbw"), scratch.Path("elsewhere"));
+    CBlockLoadCounter loads;
+    EXPECT_EQ(ReadTablebaseValue(Krk, 0, index), TablebaseNoValue);
+    EXPECT_EQ(TablebaseDescriptors[Krk].fileName[0], nullptr);
+    EXPECT_EQ(loads.Total(), 0);
+    std::filesystem::rename(scratch.Path("elsewhere"), scratch.Path("krk.nbw"));
+    EXPECT_EQ(ReadTablebaseValue(Krk, 0, index), TablebaseNoValue);
+    EXPECT_EQ(GetTablebaseByte(Krk, 0, 0, 0), TablebaseNoValue);
+    EXPECT_EQ(loads.Total(), 0);
+    // The other side keeps its file.
+    EXPECT_EQ(ReadTablebaseValue(Krk, 1, index), TableByteValue(static_cast<i8>(SolvedTable(Krk, 1)[index])));
+
+    // Closing leaves the registration; the next read opens the file again.
+    CloseTablebaseFiles();
+    EXPECT_EQ(TablebaseDescriptors[Krk].file[1], nullptr);
+    EXPECT_EQ(ReadTablebaseValue(Krk, 1, 5), TableByteValue(static_cast<i8>(SolvedTable(Krk, 1)[5])));
+    EXPECT_NE(TablebaseDescriptors[Krk].file[1], nullptr);
+}
+
+// Damaged blocks of a compressed file: a value is right, broken, or merely different; reads in block
+// order before the damaged block are right; nothing crashes, overruns or hangs.
+TEST_F(TablebaseCache, DamagedCompressedBlocks)
+{
+    const std::vector<u8> table = SolvedTable(Kpk, 0);
+    const EmdFile file = WriteEmdFile(table);
+    const std::size_t headerBytes = BuildEmdHeader(file.layout).size();
+    std::vector<std::size_t> blockStart{headerBytes};
+    for (u32 size : file.layout.compressedSizes)
+        blockStart.push_back(blockStart.back() + size);
+    ASSERT_EQ(blockStart.back(), file.bytes.size());
+    const u32 blockCount = static_cast<u32>(file.layout.compressedSizes.size());
+
+    std::set<i32> results;
+    for (u64 seed = 1; seed <= 40; ++seed) {
+        std::vector<u8> damaged = file.bytes;
+        u64 state = seed * 0x9E3779B97F4A7C15ull;
+        auto next = [&state] { return (state = state * 6364136223846793005ull + 1442695040888963407ull) >> 33; };
+        const u32 block = static_cast<u32>(next() % blockCount);
+        const std::size_t span = blockStart[block + 1] - blockStart[block];
+        const int flips = 1 + static_cast<int>(next() % 6);
+        for (int f = 0; f < flips; ++f)
+            damaged[blockStart[block] + next() % span] ^= static_cast<u8>(1 + next() % 255);
+        if (seed % 8 == 0)  // the end of the file lost as well
+            damaged.resize(blockStart[block] + span / 2);
+
+        const std::string directory = scratch.Path("damage" + std::to_string(seed));
+        std::filesystem::create_directories(directory);
+        WriteTableFile(directory + "/kpk.nbw.emd", damaged);
+        ASSERT_EQ(RegisterAndLayOut(directory), 3);
+
+        int broken = 0, different = 0, wrongBefore = 0;
+        for (u32 index = 0; index < table.size(); ++index) {
+            const i32 value = ReadTablebaseValue(Kpk, 0, index);
+            const i32 expected = TableByteValue(static_cast<i8>(table[index]));
+            if (index / TablebaseBlockBytes < block)
+                wrongBefore += value != expected;
+            broken += value == TablebaseNoValue && expected != TablebaseNoValue;
+            different += value != expected && value != TablebaseNoValue;
+            EXPECT_TRUE(value == TablebaseNoValue || value == 0 || (value >= 32640 && value <= 32766) ||
+                        (value <= -32640 && value >= -32766))
+                << value;
+        }
+        EXPECT_EQ(wrongBefore, 0) << "seed " << seed;
+        results.insert(broken > 0 ? 1 : different > 0 ? 2 : 0);
+    }
+    // The damage shows, as broken values (the side given up) at least.
+    EXPECT_TRUE(results.count(1));
+}
+
+}  // namespace
