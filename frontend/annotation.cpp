@@ -98,6 +98,7 @@ void AnnotateGame(CGame& game, const CString& pgnFile, const CString& outFile, u
     }
 
     // 2. Each position searched for the same fixed time, without the shortcuts of a game's turn.
+    const CToolSearchScope toolSearches;
     const i32 ms = static_cast<i32>(std::min<u32>(msPerSearch, std::numeric_limits<i32>::max()));
     AnnotateGameLine(game, lines[0], outFile, threshold, [ms](CEngine& engine) {
         SearchClock.Start(ms);
