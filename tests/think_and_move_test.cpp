@@ -226,6 +226,34 @@ TEST_F(ThinkAndMoveTest, APonderHitPlaysTheKeptMoveForThatPositionOnly)
     }
 }
 
+TEST_F(ThinkAndMoveTest, AfterRemoveTheOldPredictionIsNotPlayed)
+{
+    // The engine, White, played b2b3, predicted h7h6 and kept a3a4 from its ponder search for the
+    // position after it. "remove" goes back to the position after a2a3, where the user plays the
+    // predicted text: that is no ponder hit, and the engine searches this position afresh.
+    SetFen(MiddleGame);
+    ShortClock(*game);
+    game->ponderEnabled = 1;
+    game->mode = Play;
+    game->engineColor = 1;
+    SearchControl.SetEndOfInput(true);
+    PlayMoves(game->position, "a2a3 a7a6 b2b3");
+    SearchControl.SetExpectedMove(LegalMove(game->position, "h7h6"));
+    const CMove predicted = LegalMove(game->position, "h7h6");
+    const u32 oldFlags = MakeMove(game->position, predicted);
+    const CMove kept = LegalMove(game->position, "a3a4");
+    SearchControl.SetPonderResult(kept, game->position.hashKey);
+    UnmakeMove(game->position, predicted, oldFlags);
+
+    Run("remove");
+    ASSERT_EQ(game->position.ply, 1);
+    Run("h7h6");
+    ASSERT_EQ(game->position.ply, 3);
+    EXPECT_NE(game->position.moveHistory[2], kept);
+    EXPECT_GT(LastNodeCount(LoggedLines()), 1000);
+    EXPECT_TRUE(VerifyPosition(game->position));
+}
+
 TEST_F(ThinkAndMoveTest, NoMoveWherePlayCannotGoOn)
 {
     struct Case {
