@@ -261,30 +261,35 @@ TEST_F(ThinkAndMoveTest, NoMoveWherePlayCannotGoOn)
         const char* fen;
         const char* command;  // run before the turn
         bool console;
+        EngineMode mode;
         const char* output;
     };
     const Case cases[] = {
-        {"White to move is mated", "4k3/8/8/8/8/8/5PPP/3r2K1 w - - 0 1", nullptr, false, "0-1 {Black mates}\n"},
-        {"Black to move is mated", "3R2k1/5ppp/8/8/8/8/8/4K3 b - - 0 1", nullptr, false, "1-0 {White mates}\n"},
-        {"stalemate", "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", nullptr, false, "1/2-1/2 {Stalemate}\n"},
-        {"the side not to move in check, protocol", "4k3/4r3/8/8/8/8/8/4K3 w - - 0 1", "black", false,
+        {"White to move is mated", "4k3/8/8/8/8/8/5PPP/3r2K1 w - - 0 1", nullptr, false, Play, "0-1 {Black mates}\n"},
+        {"Black to move is mated", "3R2k1/5ppp/8/8/8/8/8/4K3 b - - 0 1", nullptr, false, Play, "1-0 {White mates}\n"},
+        {"stalemate", "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", nullptr, false, Play, "1/2-1/2 {Stalemate}\n"},
+        {"analysis of a mated position", "3R2k1/5ppp/8/8/8/8/8/4K3 b - - 0 1", nullptr, false, Analyze,
+         "1-0 {White mates}\n"},
+        {"analysis of a stalemate", "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", nullptr, false, Analyze, "1/2-1/2 {Stalemate}\n"},
+        {"the side not to move in check, protocol", "4k3/4r3/8/8/8/8/8/4K3 w - - 0 1", "black", false, Play,
          "tellusererror Illegal position\n"},
-        {"the same at the console", "4k3/4r3/8/8/8/8/8/4K3 w - - 0 1", "black", true,
+        {"the same at the console", "4k3/4r3/8/8/8/8/8/4K3 w - - 0 1", "black", true, Play,
          "Illegal position: 4k3/4r3/8/8/8/8/8/4K3 b - - 0 1\n"},
+        {"the same in analysis", "4k3/4r3/8/8/8/8/8/4K3 w - - 0 1", "black", false, Analyze,
+         "tellusererror Illegal position\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetFen(c.fen);
-        game->mode = Play;
         if (c.command != nullptr)
             Run(c.command);
-        game->mode = Play;
+        game->mode = c.mode;
         game->xboardMode = c.console ? 0 : 1;
         CPosition before;
         CopyPosition(before, game->position);
         EXPECT_EQ(Capture([&] { ThinkAndMove(*game, false); }), c.output);
         EXPECT_TRUE(SamePosition(game->position, before));
-        EXPECT_EQ(game->mode, Play);
+        EXPECT_EQ(game->mode, c.mode);
         game->xboardMode = 1;
     }
 }
