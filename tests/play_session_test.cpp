@@ -108,21 +108,6 @@ std::vector<std::string> MovesSent(const std::vector<std::string>& lines)
     return moves;
 }
 
-::testing::AssertionResult ContainsInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
-{
-    std::size_t at = 0;
-    for (const std::string& line : lines) {
-        if (at < expected.size() && line == expected[at])
-            ++at;
-    }
-    if (at == expected.size())
-        return ::testing::AssertionSuccess();
-    std::string all;
-    for (const std::string& line : lines)
-        all += "  " + line + "\n";
-    return ::testing::AssertionFailure() << "missing in order: \"" << expected[at] << "\"\nlines:\n" << all;
-}
-
 // Moves from the FEN that never bring a position back: the first such line of `plies` moves in
 // the generator's order, found by backtracking.
 bool ExtendFreshWalk(CPosition& position, std::set<u64>& seen, std::vector<std::string>& moves, int plies)

@@ -26,22 +26,6 @@ SessionOptions ProgramIn(const ScratchDirectory& scratch)
     return options;
 }
 
-// `expected` appears in `lines` in this order, other lines between them allowed.
-::testing::AssertionResult ContainsInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
-{
-    std::size_t at = 0;
-    for (const std::string& line : lines) {
-        if (at < expected.size() && line == expected[at])
-            ++at;
-    }
-    if (at == expected.size())
-        return ::testing::AssertionSuccess();
-    std::string all;
-    for (const std::string& line : lines)
-        all += "  " + line + "\n";
-    return ::testing::AssertionFailure() << "missing in order: \"" << expected[at] << "\"\nlines:\n" << all;
-}
-
 struct Session {
     const char* name;
     std::vector<std::string> input;

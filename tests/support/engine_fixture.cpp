@@ -13,26 +13,15 @@
 #include "core/trans_table.h"
 #include "platform/system.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/test_clock.h"
 #include "tests/support/session.h"
 
-namespace {
-
-std::atomic<u32> Ticks{0};
-std::atomic<u32> TickStep{0};
-
-u32 ReadTicks()
-{
-    return Ticks.fetch_add(TickStep.load());
-}
-
-}  // namespace
 
 void EngineFixture::SetUp()
 {
     EnsureTables();
     InitConfigStore(scratch.Path("absent.ini"));
-    SetClock(0, 0);
-    platform::SetTickSource(&ReadTicks);
+    SetTestClock(0, 0);
     if (TransTable.primaryCount == 0)
         TransTable.Allocate(65535);
     TransTable.Clear();
@@ -117,11 +106,10 @@ std::vector<std::string> EngineFixture::LoggedLines() const
 
 void EngineFixture::SetClock(u32 ticks, u32 step)
 {
-    Ticks = ticks;
-    TickStep = step;
+    SetTestClock(ticks, step);
 }
 
 u32 EngineFixture::ClockTicks()
 {
-    return Ticks.load();
+    return TestClockTicks();
 }

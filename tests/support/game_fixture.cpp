@@ -16,29 +16,6 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/session.h"
 
-namespace {
-
-std::atomic<u32> Ticks{0};
-std::atomic<u32> TickStep{0};
-
-u32 ReadTicks()
-{
-    return Ticks.fetch_add(TickStep.load());
-}
-
-}  // namespace
-
-void SetTestClock(u32 ticks, u32 step)
-{
-    Ticks = ticks;
-    TickStep = step;
-    platform::SetTickSource(&ReadTicks);
-}
-
-void UseRealClock()
-{
-    platform::SetTickSource(nullptr);
-}
 
 void GameFixture::SetUp()
 {

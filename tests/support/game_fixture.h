@@ -4,6 +4,8 @@
 // tests that let the engine move keep pondering from starting (SearchControl's endOfInput set).
 #pragma once
 
+#include "tests/support/test_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -38,7 +40,3 @@ protected:
     std::unique_ptr<CGame> game;
 };
 
-// The clock of the tests: every read returns the ticks and then adds the step.
-void SetTestClock(u32 ticks, u32 step = 0);
-// The real clock again.
-void UseRealClock();

@@ -238,3 +238,18 @@ std::vector<std::string> LogLines(const std::string& logText)
         lines.push_back(std::regex_replace(line, Prefix, "$1: ", std::regex_constants::format_first_only));
     return lines;
 }
+
+::testing::AssertionResult ContainsInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
+{
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        if (at < expected.size() && line == expected[at])
+            ++at;
+    }
+    if (at == expected.size())
+        return ::testing::AssertionSuccess();
+    std::string all;
+    for (const std::string& line : lines)
+        all += "  " + line + "\n";
+    return ::testing::AssertionFailure() << "missing in order: \"" << expected[at] << "\"\nlines:\n" << all;
+}

@@ -2,6 +2,8 @@
 // error collected, with a hang check that kills the process once its time is up.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <sys/types.h>
 
 #include <condition_variable>
@@ -76,6 +78,9 @@ private:
 SessionResult RunSession(const std::vector<std::string>& lines, const SessionOptions& options);
 // The same with the exact bytes of the input.
 SessionResult RunSessionBytes(const std::string& input, const SessionOptions& options);
+
+// `expected` appears in `lines` in this order, other lines between them allowed.
+::testing::AssertionResult ContainsInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> TextLines(const std::string& text);
