@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/position_text.h"
 #include "tablebases/block_cache.h"
 #include "tablebases/descriptors.h"
 #include "tablebases/material_tree.h"
@@ -39,36 +38,9 @@ protected:
     ScratchDirectory scratch;
 };
 
-struct CProbeTally {
-    int positions = 0;
-    int wrong = 0;
-    std::string firstWrong;
-};
-
-// Every legal position of a solved class, both sides to move, in one colouring: the lone piece
-// White's, or (reversed) Black's with the board turned top to bottom.
-void ProbeEveryPosition(int id, bool reversed, CProbeTally& tally)
-{
-    for (int side = 0; side < 2; ++side)
-        for (int wk = 0; wk < 64; ++wk)
-            for (int bk = 0; bk < 64; ++bk)
-                for (int x = 0; x < 64; ++x) {
-                    const i8 b = SolvedByte(id, side, wk, bk, x);
-                    if (b == 127)
-                        continue;
-                    const auto p = SolvedClassPosition(id, side, wk, bk, x, reversed);
-                    i32 score = Untouched;
-                    const bool found = ProbeTablebase(*p, score);
-                    ++tally.positions;
-                    if (found && score == SolvedScore(b))
-                        continue;
-                    if (tally.wrong++ == 0)
-                        tally.firstWrong = std::string(PositionToSetboard(*p).GetString()) +
-                                           (found ? " scored " + std::to_string(score) : " not found");
-                }
-}
-
-TEST_F(TablebaseProbe, EveryPositionOfTheSolvedClasses)
+// Every 17th legal position of the solved classes, both sides to move and both colourings, plain and
+// compressed (the heavy tests probe them all).
+TEST_F(TablebaseProbe, SolvedClassesSampled)
 {
     for (CTableSpelling spelling : {CTableSpelling::Plain, CTableSpelling::DotEmd}) {
         const bool plain = spelling == CTableSpelling::Plain;
@@ -78,10 +50,9 @@ TEST_F(TablebaseProbe, EveryPositionOfTheSolvedClasses)
         ASSERT_EQ(RegisterAndLayOut(directory), 3);
         for (int id : SolvedClassIds)
             for (bool reversed : {false, true}) {
-                CProbeTally tally;
-                ProbeEveryPosition(id, reversed, tally);
+                const CSolvedProbeTally tally = ProbeSolvedPositions(id, reversed, 17);
                 EXPECT_EQ(tally.wrong, 0) << tally.firstWrong;
-                EXPECT_GT(tally.positions, 300000);
+                EXPECT_GT(tally.positions, 300000 / 17);
             }
     }
 }

@@ -151,8 +151,9 @@ TEST_F(TablebaseRootTest, DrawKeepsOnlyTheDrawingMoves)
 TEST_F(TablebaseRootTest, OneWinAmongDraws)
 {
     // White's king in front of its pawn: the king moves that keep the opposition win, the others
-    // and the pawn's push draw.
-    SetFen("4k3/8/8/4K3/4P3/8/8/8 w - - 0 1");
+    // and the pawn's push draw. Two plies into the game: move 2.
+    SetFen("3k4/8/8/3K4/4P3/8/8/8 w - - 0 1");
+    PlayMoves(*position, "d5e5 d8e8");
     BuildEngine(0, 1);
     engine->rootCount = 0;
     BuildRootMoves(*engine);
@@ -165,7 +166,7 @@ TEST_F(TablebaseRootTest, OneWinAmongDraws)
     const std::string out = CaptureOutput([&] { move = ProbeTablebasesAtRoot(*engine); });
     ASSERT_NE(move, 0u);
     EXPECT_LT(ByteAfter(move), 0);
-    EXPECT_EQ(out, "1. " + std::string(MoveToSan(move, *position, true).GetString()) + " " +
+    EXPECT_EQ(out, "2. " + std::string(MoveToSan(move, *position, true).GetString()) + " " +
                        ListedMoves(engine->rootCount) + "\n");
 }
 

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 
+#include "core/position_text.h"
 #include "core/tables.h"
 #include "tablebases/descriptors.h"
+#include "tablebases/tablebase_probe.h"
 
 int SolvedClassPiece(int id)
 {
@@ -81,4 +83,29 @@ void WriteSolvedClasses(const std::string& directory, CTableSpelling spelling)
     std::filesystem::create_directories(directory);
     for (int id : SolvedClassIds)
         WriteSolvedTables(directory, id, spelling);
+}
+
+CSolvedProbeTally ProbeSolvedPositions(int id, bool reversed, int stride)
+{
+    CSolvedProbeTally tally;
+    int counter = 0;
+    for (int side = 0; side < 2; ++side)
+        for (int wk = 0; wk < 64; ++wk)
+            for (int bk = 0; bk < 64; ++bk)
+                for (int x = 0; x < 64; ++x) {
+                    const i8 b = SolvedByte(id, side, wk, bk, x);
+                    if (b == 127 || counter++ % stride != 0)
+                        continue;
+                    const auto p = SolvedClassPosition(id, side, wk, bk, x, reversed);
+                    constexpr i32 Untouched = 12345;
+                    i32 score = Untouched;
+                    const bool found = ProbeTablebase(*p, score);
+                    ++tally.positions;
+                    if (found && score == SolvedScore(b))
+                        continue;
+                    if (tally.wrong++ == 0)
+                        tally.firstWrong = std::string(PositionToSetboard(*p).GetString()) +
+                                           (found ? " scored " + std::to_string(score) : " not found");
+                }
+    return tally;
 }

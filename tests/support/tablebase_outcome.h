@@ -33,3 +33,12 @@ i32 SolvedScore(i8 b);
 
 // Writes the tables of the five classes into `directory` (created when missing) under the spelling.
 void WriteSolvedClasses(const std::string& directory, CTableSpelling spelling);
+
+// Probes every `stride`-th legal position of a solved class (both sides to move, in the colouring
+// given) and compares the score with the solver's.
+struct CSolvedProbeTally {
+    int positions = 0;
+    int wrong = 0;
+    std::string firstWrong;  // the first position the probe got wrong, with what it said
+};
+CSolvedProbeTally ProbeSolvedPositions(int id, bool reversed, int stride);
