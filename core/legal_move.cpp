@@ -2,6 +2,7 @@
 
 #include "core/attacks.h"
 #include "core/makemove.h"
+#include "core/move_text.h"
 #include "core/movegen.h"
 
 bool IsLegalMove(CPosition& p, CMove move)
@@ -26,4 +27,21 @@ bool IsLegalMove(CPosition& p, CMove move)
         return legal;
     }
     return false;
+}
+
+CMove LegalMoveFromSan(CPosition& p, const CString& word)
+{
+    CMove list[MaxMoves];
+    u32 count = GenerateCaptures(p, list);
+    count += GenerateQuiet(p, list + count);
+    for (u32 i = 0; i < count; ++i) {
+        if (!(MoveToSan(list[i], p, false) == word))
+            continue;
+        const u32 oldFlags = MakeMove(p, list[i]);
+        const bool legal = !OpponentInCheck(p);
+        UnmakeMove(p, list[i], oldFlags);
+        if (legal)
+            return list[i];
+    }
+    return 0;
 }

@@ -84,10 +84,21 @@ void InitSearchControl()
     SearchControl.Reset();
 }
 
+CToolSearchScope::CToolSearchScope()
+{
+    SearchClock.toolSearches = 1;
+}
+
+CToolSearchScope::~CToolSearchScope()
+{
+    SearchClock.toolSearches = 0;
+}
+
 bool SearchMustStop()
 {
-    // 0. After "quit" or the end of input no search may run on.
-    if (SearchClock.inputEnded.load(std::memory_order_relaxed) != 0)
+    // 0. After "quit" or the end of input no search may run on, but a console tool's searches of a
+    //    fixed time each.
+    if (SearchClock.inputEnded.load(std::memory_order_relaxed) != 0 && !SearchClock.toolSearches)
         return true;
     // 1. The tick count is read before the lock, so the lock is held for a single byte read.
     const u32 now = platform::GetTickCount();

@@ -29,6 +29,19 @@ struct CSearchClock {
     // cleared (Start leaves it alone): a search started from a line still queued before the
     // "quit" would otherwise run its whole budget with nobody left to stop it.
     std::atomic<u8> inputEnded{0};
+    // Set while a console tool (annotation, the test suite) runs its searches of a fixed time each:
+    // they end by themselves, so the end of input does not cut them short; a "quit" read meanwhile
+    // still stops the one search under way, through stopRequested.
+    u8 toolSearches = 0;
+};
+
+// Marks the searches of a console tool for the time of a scope.
+class CToolSearchScope {
+public:
+    CToolSearchScope();
+    ~CToolSearchScope();
+    CToolSearchScope(const CToolSearchScope&) = delete;
+    CToolSearchScope& operator=(const CToolSearchScope&) = delete;
 };
 
 // Zero from load (constant initialisation, no set-up function); every search starts it afresh.

@@ -5,12 +5,9 @@
 #include <new>
 #include <unordered_map>
 
-#include "core/attacks.h"
 #include "core/legal_move.h"
 #include "core/log_file.h"
 #include "core/makemove.h"
-#include "core/move_text.h"
-#include "core/movegen.h"
 #include "core/opening_book.h"
 #include "core/output_line.h"
 #include "core/text_helpers.h"
@@ -61,26 +58,6 @@ void ReportProgress(i32 games)
         PrintLine(IntToText(games));
 }
 
-// The first legal move of the position, captures before quiet moves, whose SAN without the check
-// sign is the word; 0 when there is none. A generated move that leaves the own king attacked is
-// passed over: replayed, it would let a king be captured later in the line.
-CMove FindSanMove(CPosition& position, const CString& word)
-{
-    CMove list[MaxMoves];
-    u32 count = GenerateCaptures(position, list);
-    count += GenerateQuiet(position, list + count);
-    for (u32 i = 0; i < count; ++i) {
-        if (!(MoveToSan(list[i], position, false) == word))
-            continue;
-        const u32 oldFlags = MakeMove(position, list[i]);
-        const bool legal = !OpponentInCheck(position);
-        UnmakeMove(position, list[i], oldFlags);
-        if (legal)
-            return list[i];
-    }
-    return 0;
-}
-
 // The words already played and the word that matched no move, as one line on standard output; in
 // the log each word and each blank before "WRONG MOVE: " is a line of its own.
 void ReportWrongWord(const CStringArray& words, int played)
@@ -111,7 +88,7 @@ void CreateOpeningBook(CGame& game, const CString& gamesFile, const CString& boo
         SplitWords(line, words);
         const int plies = std::min(words.GetSize(), MaxBookPlies);
         for (int i = 0; i < plies; ++i) {
-            const CMove move = FindSanMove(game.position, words[i]);
+            const CMove move = LegalMoveFromSan(game.position, words[i]);
             if (move == 0) {
                 ReportWrongWord(words, i);
                 break;

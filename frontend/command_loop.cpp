@@ -1,5 +1,6 @@
 #include "frontend/command_loop.h"
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 
@@ -7,6 +8,7 @@
 #include "core/output_line.h"
 #include "core/search_clock.h"
 #include "core/text_helpers.h"
+#include "frontend/annotation.h"
 #include "frontend/book_building.h"
 #include "frontend/command_queue.h"
 #include "frontend/input_thread.h"
@@ -145,6 +147,13 @@ void CommandMove(CGame& game, const CStringArray& words)
     HandleUserMove(game, words[0]);
 }
 
+// A negative time per move searches as long as no time at all.
+void CommandAnnotate(CGame& game, const CStringArray& words)
+{
+    const i32 ms = std::max(CommandNumber(words[3]), 0);
+    AnnotateGame(game, words[1], words[2], static_cast<u32>(ms), CommandNumber(words[4]));
+}
+
 void CommandSaveGame(CGame& game, const CStringArray& words)
 {
     SaveGamePgn(game, words[1]);
@@ -171,7 +180,7 @@ void CommandTestGenerators(CGame& game, const CStringArray&)
 const CCommandRow CommandTable[] = {
     {"?", 1, 1, &DoNothing},  // the reader thread has already stopped a running search
     {"analyze", 1, 1, nullptr},  // mode = Analyze; ThinkAndMove(no ponder hit)
-    {"annotate", 5, 5, nullptr},  // AnnotateGame(input, output, num ms per move, num loss threshold)
+    {"annotate", 5, 5, &CommandAnnotate},
     {"black", 1, 1, &CommandBlack},
     {"computer", 1, 1, &CommandComputer},
     {"display", 1, 1, &CommandDisplay},

@@ -97,6 +97,25 @@ TEST_F(SearchClockTest, EndOfInputStopsEverySearchForGood)
     EXPECT_TRUE(SearchMustStop());
 }
 
+TEST_F(SearchClockTest, ToolSearchesRunOnAfterTheEndOfInput)
+{
+    FakeTicks = 1000;
+    SearchClock.inputEnded = 1;
+    {
+        const CToolSearchScope tool;
+        SearchClock.Start(500);
+        EXPECT_FALSE(SearchMustStop());
+        FakeTicks = 1500;  // their own time still ends them
+        EXPECT_TRUE(SearchMustStop());
+        FakeTicks = 1000;
+        SearchClock.Start(500);
+        SearchClock.stopRequested = 1;  // and so does the stop of a "quit" read meanwhile
+        EXPECT_TRUE(SearchMustStop());
+    }
+    SearchClock.Start(500);
+    EXPECT_TRUE(SearchMustStop());
+}
+
 TEST_F(SearchClockTest, PonderHitPutsTheSearchUnderItsClock)
 {
     FakeTicks = 5000;

@@ -1,0 +1,182 @@
+#include "frontend/annotation.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "core/legal_move.h"
+#include "core/makemove.h"
+#include "core/move_choice.h"
+#include "core/output_line.h"
+#include "core/position_text.h"
+#include "core/root_moves.h"
+#include "core/search_clock.h"
+#include "core/text_helpers.h"
+#include "core/thinking_output.h"
+#include "core/trans_table.h"
+#include "frontend/annotation_passes.h"
+
+namespace {
+
+// The annotated game goes back to the initial position; it no longer belongs to a setboard.
+void StartFromInitialPosition(CGame& game)
+{
+    SetInitialPosition(game.position);
+    game.setboardPosition.reset();
+}
+
+// The moves of the tokens from the initial position; fewer than the tokens when one of them is no
+// legal move of its position or would pass the history's capacity (then reported).
+std::vector<CMove> ReplayTokens(CGame& game, const CStringArray& tokens)
+{
+    StartFromInitialPosition(game);
+    std::vector<CMove> moves;
+    for (const CString& token : tokens) {
+        const CMove move = game.position.ply < MaxGamePly ? LegalMoveFromSan(game.position, token) : 0;
+        if (move == 0) {
+            PrintLine("Wrong move: " + token);
+            break;
+        }
+        MakeMove(game.position, move);
+        moves.push_back(move);
+    }
+    return moves;
+}
+
+// The preparation that precedes every search; true when the position has a move to search.
+bool PrepareSearch(CGame& game)
+{
+    CEngine& engine = game.engine;
+    engine.rootCount = engine.movesLeft = engine.bestIndex = engine.iteration = 0;
+    engine.alpha = engine.beta = engine.prevScore = engine.score = engine.nodeTotal = 0;
+    engine.xboardMode = game.xboardMode;
+    engine.post = game.post;
+    engine.easyMove = 0;
+    return BuildRootMoves(engine) == RootMovesFound;
+}
+
+// A closed or missing output file takes nothing.
+void WriteText(std::FILE* file, const CString& text)
+{
+    if (file != nullptr)
+        std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), file);
+}
+
+// What the annotation carries from one ply to the next: the engine's choice for the position about
+// to be played in, its score and its line; no move while none has been searched.
+struct CEngineChoice {
+    CMove move = 0;
+    i32 score = 0;
+    CString text;
+};
+
+CString MoveMarks(i32 loss)
+{
+    if (loss >= BadMoveLoss)
+        return "??";
+    return loss >= DubiousMoveLoss ? "?" : "";
+}
+
+}  // namespace
+
+void AnnotateGame(CGame& game, const CString& pgnFile, const CString& outFile, u32 msPerSearch, i32 threshold)
+{
+    // 1. PGN -> game1 -> game2 -> game3: one line of SAN tokens per game.
+    const CString directory = TempDirectory();
+    const CString pass1 = directory + AnnotationPassFiles[0];
+    const CString pass2 = directory + AnnotationPassFiles[1];
+    const CString pass3 = directory + AnnotationPassFiles[2];
+    AnnotatePass1(pgnFile, pass1);
+    AnnotatePass2(pass1, pass2);
+    AnnotatePass3(pass2, pass3);
+    CStringArray lines;
+    ReadTextLines(pass3, lines);
+    if (lines.GetSize() != 1) {
+        PrintLine("The input file should have exactly one line.");
+        return;
+    }
+
+    // 2. Each position searched for the same fixed time, without the shortcuts of a game's turn.
+    const CToolSearchScope toolSearches;
+    const i32 ms = static_cast<i32>(std::min<u32>(msPerSearch, std::numeric_limits<i32>::max()));
+    AnnotateGameLine(game, lines[0], outFile, threshold, [ms](CEngine& engine) {
+        SearchClock.Start(ms);
+        return ChooseMove(engine, false);
+    });
+}
+
+void AnnotateGameLine(CGame& game, const CString& line, const CString& outFile, i32 threshold,
+                      const AnnotationSearch& search)
+{
+    // 1. Replay the whole game first: a wrong token stops everything before any search.
+    CStringArray tokens;
+    SplitWords(line, tokens);
+    const std::vector<CMove> moves = ReplayTokens(game, tokens);
+    if (moves.size() != static_cast<std::size_t>(tokens.GetSize()))
+        return;
+
+    // 2. From the start again, with the output file.
+    StartFromInitialPosition(game);
+    std::FILE* file = std::fopen(outFile.GetString(), "wb");
+    CPosition& position = game.position;
+    CEngine& engine = game.engine;
+    CEngineChoice best;
+
+    for (int i = 0; i < static_cast<int>(moves.size()); ++i) {
+        const CMove played = moves[static_cast<std::size_t>(i)];
+        // 3. The engine's choice here, unless the search after the previous move already gave it.
+        if (best.move == 0) {
+            if (!PrepareSearch(game)) {
+                MakeMove(position, played);
+                ResetSearchTables(position, false);
+                continue;
+            }
+            best.move = search(engine);
+            best.score = engine.prevScore;
+            best.text = PvText(engine, i / 2 + 1, best.move);
+        }
+
+        // 4. The engine's move was played: nothing to say, and the next position gets a fresh search.
+        if (played == best.move) {
+            best = CEngineChoice();
+            MakeMove(position, played);
+            ResetSearchTables(position, true);
+            continue;
+        }
+
+        // 5. Another move: its value is the score of the search after it, from the mover's side. A
+        //    game that ends with it (mate or stalemate) has nothing left to search.
+        const CString board = ShowBoard(position) + PositionToSetboard(position);
+        MakeMove(position, played);
+        if (!PrepareSearch(game)) {
+            best = CEngineChoice();
+            ResetSearchTables(position, true);
+            continue;
+        }
+        const CMove reply = search(engine);
+        const i32 playedScore = -engine.prevScore;
+        const i32 loss = best.score - playedScore;
+        const CString replyText = PvText(engine, (i + 1) / 2 + 1, reply);
+
+        // 6. The block of a move that loses at least the threshold.
+        if (loss >= threshold) {
+            CString block = board + "\n";
+            block += "Best move: " + best.text + " (" + IntToText(best.score) + ")\n";
+            block += "Played move: " + IntToText(i / 2 + 1) + "." + (i % 2 == 1 ? " ..." : "") + " " +
+                     tokens[i] + MoveMarks(loss) + " (" + IntToText(playedScore) + ") (" + replyText + ")\n";
+            WriteText(file, block);
+        }
+
+        // 7. The search after the move is the search before the next one.
+        best.move = reply;
+        best.score = -playedScore;
+        best.text = replyText;
+        ResetSearchTables(position, true);
+    }
+
+    // 8. Done.
+    if (file != nullptr)
+        std::fclose(file);
+    PrintLine("Annotate finished.");
+}

@@ -1,0 +1,43 @@
+// The console command "annotate": one game in PGN is reduced to its SAN move tokens, replayed from
+// the initial position on the game's own position, and searched ply by ply for a fixed time. Every
+// move that loses at least the threshold against the engine's choice gets a block in the output
+// file: the board before it, the engine's line with its score, and the move played, marked "?" or
+// "??" by its loss, with its score and the engine's line after it. The game's position is left at
+// the end of the annotated game.
+//
+// A block, for a Black move at move 12 that loses 230:
+//   <the board diagram and the setboard line of the position before the move>
+//   Best move: 12. ... Nf6 13. Nc3 (15)
+//   Played move: 12. ... g5?? (-215) (13. Qh5 Nf6)
+#pragma once
+
+#include <functional>
+
+#include "frontend/game.h"
+#include "platform/cstring.h"
+
+// A move that loses this much against the engine's choice is marked "?"; twice as much, "??".
+constexpr i32 DubiousMoveLoss = 100;
+constexpr i32 BadMoveLoss = 200;
+
+// The names of the three passes' files in the temporary directory.
+inline constexpr const char* AnnotationPassFiles[3] = {"game1.txt", "game2.txt", "game3.txt"};
+
+// One search of the annotation in the game position. The caller has cleared the engine's search
+// counters, copied the game's mode and post flags into it and built its root list (at least one
+// legal move). The result is the engine's move; its score, from the side to move, is left in
+// prevScore, and the transposition table holds the line that follows it.
+using AnnotationSearch = std::function<CMove(CEngine& engine)>;
+
+// The command: the three passes through the TEMP directory, then the annotation of the one game
+// with a search of `msPerSearch` milliseconds per position. An input that holds no game or more
+// than one: "The input file should have exactly one line.".
+void AnnotateGame(CGame& game, const CString& pgnFile, const CString& outFile, u32 msPerSearch, i32 threshold);
+
+// The annotation of a game given as one line of SAN tokens (what the passes leave), each position
+// searched by `search`. A token that is no legal move of its position, or a move past the history's
+// capacity: "Wrong move: " and the token, the position left where the replay stopped and no output
+// file touched. Otherwise the output file is created (when it cannot be, the searches still run)
+// and "Annotate finished." ends the work.
+void AnnotateGameLine(CGame& game, const CString& line, const CString& outFile, i32 threshold,
+                      const AnnotationSearch& search);
