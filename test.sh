@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
-ensure_packages cmake make g++ g++-multilib googletest libgtest-dev pgn-extract
+ensure_packages cmake make g++ g++-multilib googletest libgtest-dev pgn-extract xboard xvfb fairymax
 
 build_tree build/x64
 CFLAGS=-m32 CXXFLAGS=-m32 LDFLAGS=-m32 build_tree build/x86

@@ -33,10 +33,17 @@ CMove CSearchControl::PonderResult()
     return ponderResult;
 }
 
-void CSearchControl::SetPonderResult(CMove move)
+void CSearchControl::SetPonderResult(CMove move, u64 positionKey)
 {
     CSpinLockGuard guard(lock);
     ponderResult = move;
+    ponderKey = positionKey;
+}
+
+CMove CSearchControl::PonderResultFor(u64 positionKey)
+{
+    CSpinLockGuard guard(lock);
+    return ponderKey == positionKey ? ponderResult : 0;
 }
 
 bool CSearchControl::PonderActive()
@@ -49,6 +56,14 @@ void CSearchControl::SetPonderActive(bool active)
 {
     CSpinLockGuard guard(lock);
     ponderActive = active ? 1 : 0;
+}
+
+bool CSearchControl::SetPonderActiveUnlessEnded()
+{
+    CSpinLockGuard guard(lock);
+    if (endOfInput == 0)
+        ponderActive = 1;
+    return endOfInput == 0;
 }
 
 bool CSearchControl::EndOfInput()
@@ -68,6 +83,7 @@ void CSearchControl::Reset()
     CSpinLockGuard guard(lock);
     expectedMove = 0;
     ponderResult = 0;
+    ponderKey = 0;
     ponderActive = 0;
     endOfInput = 0;
 }
@@ -77,6 +93,7 @@ void CSearchControl::ClearPrediction()
     CSpinLockGuard guard(lock);
     expectedMove = 0;
     ponderResult = 0;
+    ponderKey = 0;
 }
 
 void InitSearchControl()

@@ -53,21 +53,30 @@ public:
     CMove ExpectedMove();
     void SetExpectedMove(CMove move);
     CMove PonderResult();
-    void SetPonderResult(CMove move);
+    // The ponder result with the key of the position it was searched for, in one holding.
+    void SetPonderResult(CMove move, u64 positionKey = 0);
+    // The ponder result when it was searched for the position with this key, else 0: a result
+    // kept for another position must never be played.
+    CMove PonderResultFor(u64 positionKey);
     bool PonderActive();
     void SetPonderActive(bool active);
+    // Sets ponderActive unless input has ended, testing and setting in one holding so that a
+    // "quit" read in between cannot leave it set; true when it was set.
+    bool SetPonderActiveUnlessEnded();
     bool EndOfInput();
     void SetEndOfInput(bool ended);
 
     // Every field to zero in one holding (set-up and "new").
     void Reset();
-    // The prediction and the ponder result to zero in one holding ("easy").
+    // The prediction and the ponder result to zero in one holding ("easy", every change of the
+    // game position by a command, and the engine's turn before its move).
     void ClearPrediction();
 
 private:
     CSpinLock lock;
     CMove expectedMove = 0;  // the reply the engine predicts after its own move, 0 none
     CMove ponderResult = 0;  // the move the ponder search chose for that reply, 0 none
+    u64 ponderKey = 0;       // the key of the position ponderResult was searched for
     u8 ponderActive = 0;     // a ponder search runs and no reply has come: no time limit, no stop
     u8 endOfInput = 0;       // "quit" has been read: no ponder search starts any more
 };

@@ -15,6 +15,7 @@
 #include "frontend/position_commands.h"
 #include "frontend/save_game.h"
 #include "frontend/test_generators.h"
+#include "frontend/think_and_move.h"
 
 namespace {
 
@@ -40,9 +41,17 @@ void SetSideToMove(CPosition& position, u8 whiteToMove)
 
 void DoNothing(CGame&, const CStringArray&) {}
 
+void CommandAnalyze(CGame& game, const CStringArray&)
+{
+    game.mode = Analyze;
+    ThinkAndMove(game, false);
+}
+
+// A prediction made for the other side to move would be a move of the wrong colour.
 void CommandBlack(CGame& game, const CStringArray&)
 {
     SetSideToMove(game.position, 0);
+    SearchControl.ClearPrediction();
     game.engineColor = 1;
     game.mode = Force;
 }
@@ -50,6 +59,7 @@ void CommandBlack(CGame& game, const CStringArray&)
 void CommandWhite(CGame& game, const CStringArray&)
 {
     SetSideToMove(game.position, 1);
+    SearchControl.ClearPrediction();
     game.engineColor = 0;
     game.mode = Force;
 }
@@ -76,6 +86,14 @@ void CommandForce(CGame& game, const CStringArray&)
 {
     game.mode = Force;
     StopThinking();
+}
+
+// The engine plays the side to move, from now on.
+void CommandGo(CGame& game, const CStringArray&)
+{
+    game.mode = Play;
+    game.engineColor = game.position.whiteToMove;
+    ThinkAndMove(game, false);
 }
 
 void CommandHard(CGame& game, const CStringArray&)
@@ -112,10 +130,44 @@ void CommandPost(CGame& game, const CStringArray&)
     game.post = 1;
 }
 
+// "otim" in centiseconds.
+void CommandOtim(CGame& game, const CStringArray& words)
+{
+    HandleOtim(game, CommandNumber(words[1]));
+}
+
 // "otim" with minutes and seconds.
 void CommandOtimMinutes(CGame& game, const CStringArray& words)
 {
     game.opponentTime = SecondsFromMinutes(CommandNumber(words[1]), CommandNumber(words[2]));
+}
+
+void CommandPing(CGame&, const CStringArray& words)
+{
+    SendPong(CommandNumber(words[1]));
+}
+
+// Only protocol version 2 is answered with the features.
+void CommandProtover(CGame&, const CStringArray& words)
+{
+    if (CommandNumber(words[1]) == 2)
+        SendFeatures();
+}
+
+void CommandRemove(CGame& game, const CStringArray&)
+{
+    RemoveTwoPlies(game);
+}
+
+// The move counters and anything after them are not read.
+void CommandSetboard(CGame& game, const CStringArray& words)
+{
+    SetBoardFromFen(game, words[1], words[2], words[3], words[4]);
+}
+
+void CommandUndo(CGame& game, const CStringArray&)
+{
+    UndoOnePly(game);
 }
 
 // The result words are not read: the game is over and a new one starts.
@@ -179,7 +231,7 @@ void CommandTestGenerators(CGame& game, const CStringArray&)
 // names what it runs.
 const CCommandRow CommandTable[] = {
     {"?", 1, 1, &DoNothing},  // the reader thread has already stopped a running search
-    {"analyze", 1, 1, nullptr},  // mode = Analyze; ThinkAndMove(no ponder hit)
+    {"analyze", 1, 1, &CommandAnalyze},
     {"annotate", 5, 5, &CommandAnnotate},
     {"black", 1, 1, &CommandBlack},
     {"computer", 1, 1, &CommandComputer},
@@ -187,23 +239,23 @@ const CCommandRow CommandTable[] = {
     {"easy", 1, 1, &CommandEasy},
     {"exit", 1, 1, &CommandForce},
     {"force", 1, 1, &CommandForce},
-    {"go", 1, 1, nullptr},  // mode = Play; engineColor = whiteToMove; ThinkAndMove(no ponder hit)
+    {"go", 1, 1, &CommandGo},
     {"hard", 1, 1, &CommandHard},
     {"ics", 2, 2, &CommandIcs},
     {"level", 4, 4, &CommandLevel},
     {"new", 1, 1, &CommandNew},
     {"nopost", 1, 1, &CommandNoPost},
-    {"otim", 2, 2, nullptr},  // HandleOtim(num centiseconds)
+    {"otim", 2, 2, &CommandOtim},
     {"otim", 3, 3, &CommandOtimMinutes},
-    {"ping", 2, 2, nullptr},  // SendPong(num)
+    {"ping", 2, 2, &CommandPing},
     {"post", 1, 1, &CommandPost},
-    {"protover", 2, 2, nullptr},  // SendFeatures when num is 2, otherwise nothing
-    {"remove", 1, 1, nullptr},  // RemoveTwoPlies
+    {"protover", 2, 2, &CommandProtover},
+    {"remove", 1, 1, &CommandRemove},
     {"result", 2, AnyWordCount, &CommandResult},
-    {"setboard", 7, AnyWordCount, nullptr},  // SetBoardFromFen(placement, side, castling, en passant)
+    {"setboard", 7, AnyWordCount, &CommandSetboard},
     {"time", 2, 2, &CommandTime},
     {"time", 3, 3, &CommandTimeMinutes},
-    {"undo", 1, 1, nullptr},  // UndoOnePly
+    {"undo", 1, 1, &CommandUndo},
     {"usermove", 2, 2, &CommandUserMove},
     {"white", 1, 1, &CommandWhite},
     {nullptr, 1, 1, &CommandMove},

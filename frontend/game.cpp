@@ -9,7 +9,9 @@
 #include "core/makemove.h"
 #include "core/move_text.h"
 #include "core/output_line.h"
+#include "core/search_clock.h"
 #include "frontend/position_commands.h"
+#include "frontend/think_and_move.h"
 
 namespace {
 
@@ -100,8 +102,19 @@ void HandleUserMove(CGame& game, const CString& text)
         PrintLine("Bad move: " + text);
         return;
     }
-    // 2. Make it and show the position.
+    // 2. Make it.
     MakeMove(game.position, move);
+    // 3. A ponder hit: the text is the predicted reply's, compared as text.
+    bool ponderHit = false;
+    if (game.ponderEnabled) {
+        const CMove expected = SearchControl.ExpectedMove();
+        ponderHit = expected != 0 && MoveToCoordinates(expected) == text;
+    }
+    // 4. Shown, then the engine's turn: in Play its answer, in Analyze a new analysis; in Force
+    //    nothing more.
     ShowPosition(game);
-    // 3. In Force nothing more; the engine's turn in Play and Analyze joins here.
+    if (game.mode == Play)
+        ThinkAndMove(game, ponderHit);
+    else if (game.mode == Analyze)
+        ThinkAndMove(game, false);
 }

@@ -61,5 +61,7 @@ i32 SecondsFromMinutes(i32 minutes, i32 seconds);
 CMove ParseCoordinateMove(CGame& game, const CString& text);
 
 // The user's move: made when it is one of the legal moves of the position and the history has
-// room, and the position shown; otherwise "Bad move: " and the text, in both modes.
+// room, and the position shown; then, in Play, the engine's answer (a ponder hit when the text is
+// that of the predicted reply) and, in Analyze, a new analysis. Otherwise "Bad move: " and the
+// text, in both modes.
 void HandleUserMove(CGame& game, const CString& text);

@@ -3,15 +3,44 @@
 #include <cstdio>
 
 #include "core/evaluate.h"
+#include "core/fen.h"
 #include "core/log_file.h"
+#include "core/makemove.h"
 #include "core/move_order.h"
 #include "core/output_line.h"
 #include "core/position_text.h"
 #include "core/search_clock.h"
 #include "core/text_helpers.h"
 #include "core/trans_table.h"
+#include "frontend/startup.h"
+#include "frontend/think_and_move.h"
 #include "platform/random.h"
 #include "platform/system.h"
+
+namespace {
+
+// A running search or ponder search stops at its next test: ponderActive first, then the stop.
+void StopRunningSearch()
+{
+    SearchControl.SetPonderActive(false);
+    SearchClock.stopRequested = 1;
+}
+
+// The last ply taken back, when there is one. A null move in the history (which only a search
+// makes) is taken back as such.
+void TakeBackPly(CPosition& position)
+{
+    if (position.ply < 1)
+        return;
+    const CMove move = position.moveHistory[position.ply - 1];
+    const u32 oldFlags = position.flagsHistory[position.ply - 1];
+    if (move != 0)
+        UnmakeMove(position, move, oldFlags);
+    else
+        UnmakeNullMove(position, oldFlags);
+}
+
+}  // namespace
 
 void NewGame(CGame& game)
 {
@@ -34,6 +63,73 @@ void NewGame(CGame& game)
     SearchControl.Reset();
     // 6. Nothing learnt in the last game carries over.
     FullTableReset();
+    // 7. An analysis goes on with the new game.
+    if (game.mode == Analyze)
+        ThinkAndMove(game, false);
+}
+
+void SetBoardFromFen(CGame& game, const CString& placement, const CString& side, const CString& castling,
+                     const CString& enPassant)
+{
+    // 1. The position is read first: a refused text must leave the game exactly as it was, and a
+    //    bad placement, castling or en-passant text or a board without kings would break every
+    //    later operation.
+    const FenResult read = ReadFenFields(placement.Str(), side.Str(), castling.Str(), enPassant.Str(), game.position);
+    if (!read.ok) {
+        if (game.xboardMode)
+            PrintLine("tellusererror Illegal position");
+        else
+            PrintLine("Illegal position: " + placement + " " + side + " " + castling + " " + enPassant);
+        return;
+    }
+    // 2. The book draw depends on the moment; Play stops and no prediction of the old position
+    //    survives.
+    platform::SeedRandom(platform::GetTickCount());
+    if (game.mode == Play) {
+        game.mode = Force;
+        StopRunningSearch();
+    }
+    SearchControl.ClearPrediction();
+    // 3. The engine plays the side that is not to move; the game starts here.
+    game.engineColor = game.position.whiteToMove ? 0 : 1;
+    game.engine.tellAll = 0;
+    RecordSetboardPosition(game);
+    // 4. Shown, the tables emptied, and an analysis goes on with the new position.
+    ShowPosition(game);
+    FullTableReset();
+    if (game.mode == Analyze)
+        ThinkAndMove(game, false);
+}
+
+void RemoveTwoPlies(CGame& game)
+{
+    // 1. Nothing found for the old position may be played in the new one.
+    StopRunningSearch();
+    SearchControl.ClearPrediction();
+    // 2. Both plies back, as far as the history goes.
+    TakeBackPly(game.position);
+    TakeBackPly(game.position);
+    // 3-4.
+    ShowPosition(game);
+    if (game.mode == Analyze)
+        ThinkAndMove(game, false);
+}
+
+void UndoOnePly(CGame& game)
+{
+    // 1.
+    if (game.mode == Play) {
+        game.mode = Force;
+        StopRunningSearch();
+    }
+    SearchControl.ClearPrediction();
+    // 2-3. The engine changes sides even when there was nothing to take back.
+    TakeBackPly(game.position);
+    game.engineColor = static_cast<u8>(1 - game.engineColor);
+    // 4-5.
+    ShowPosition(game);
+    if (game.mode == Analyze)
+        ThinkAndMove(game, false);
 }
 
 void FullTableReset()
@@ -69,4 +165,28 @@ void ShowPosition(CGame& game)
 void ShowSetboardLine(CGame& game)
 {
     PrintLine(PositionToSetboard(game.position), game.xboardMode == 0);
+}
+
+void HandleOtim(CGame& game, i32 centiseconds)
+{
+    game.opponentTime = centiseconds / 100;
+    // The claim is a line of output only: the game and the mode stay as they are.
+    if (centiseconds <= 1 && game.claimTimeExceed)
+        PrintLine(game.engineColor == 1 ? "1-0 {Time exceeded}" : "0-1 {Time exceeded}");
+}
+
+void SendPong(i32 number)
+{
+    PrintLine("pong " + IntToText(number));
+}
+
+void SendFeatures()
+{
+    PrintLine(CString("feature myname=\"") + ProgramName + "\"");
+    PrintLine("feature setboard=1");
+    PrintLine("feature ping=1");
+    PrintLine("feature usermove=1");
+    PrintLine("feature ics=1");
+    PrintLine("feature analyze=1");
+    PrintLine("feature done=1");
 }

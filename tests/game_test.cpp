@@ -191,8 +191,8 @@ TEST_F(GameTest, ModeColourAndFlagCommands)
     EXPECT_EQ(game->engine.icsMode, 0);
     // "new" starts afresh but keeps the time control and post; it ends Force.
     Run("level 40 5 0");
-    Run("e2e4");
     Run("force");
+    Run("e2e4");
     Run("computer");
     SearchControl.SetEndOfInput(true);
     Run("new");
@@ -277,6 +277,8 @@ TEST_F(GameTest, EveryLegalMoveIsAcceptedInCoordinates)
         CMove list[MaxMoves];
         const int count = GenerateLegalMoves(*position, list);
         ASSERT_GT(count, 0);
+        // Force: the moves are only made, the engine does not answer.
+        game->mode = Force;
         for (int i = 0; i < count; ++i) {
             CopyPosition(game->position, *position);
             const CString text = MoveToCoordinates(list[i]);

@@ -63,8 +63,8 @@ TEST(ProgramSession, ScriptedSessions)
          {"R: new", "R: foo", "I: new", "I: foo", "O: Bad command: foo", "I: xboard", "O: Bad command: xboard",
           "I: quit"}},
         {"protocol mode: only protocol lines on standard output",
-         {"xboard", "foo", "display", "new", "usermove e2e5", "e2e4", "usermove e7e5", "level 40 5 0", "time 100",
-          "xboard", "quit"},
+         {"xboard", "foo", "display", "new", "force", "usermove e2e5", "e2e4", "usermove e7e5", "level 40 5 0",
+          "time 100", "xboard", "quit"},
          {"Bad move: e2e5"},
          {"I: xboard", "I: foo", "O: Bad command: foo", "I: display", "O: ",
           "O: setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "I: usermove e2e5",
@@ -78,7 +78,7 @@ TEST(ProgramSession, ScriptedSessions)
          {"Bad command: " + longLine, "Bad command: bar"},
          {"R: " + longLine, "I: bar"}},
         {"moves the position does not allow",
-         {"xboard", "usermove e2", "usermove i2i4", "usermove e2e9", "usermove a1a1", "g1g4", "e2e4q", "e1g1",
+         {"xboard", "force", "usermove e2", "usermove i2i4", "usermove e2e9", "usermove a1a1", "g1g4", "e2e4q", "e1g1",
           "e7e8q", "e2e4", "f7f6", "d1h5", "a7a6", "e8f7", "usermove g7g6", "quit"},
          {"Bad move: e2", "Bad move: i2i4", "Bad move: e2e9", "Bad move: a1a1", "Bad move: g1g4",
           "Bad move: e2e4q", "Bad move: e1g1", "Bad move: e7e8q", "Bad move: a7a6", "Bad move: e8f7"},
@@ -122,7 +122,7 @@ TEST(ProgramSession, ConsoleShowsThePositionAfterEachMove)
 
     ScratchDirectory scratch;
     WriteFileBytes(scratch.Path("Marox.ini"), "log_file=session.log\n");
-    const SessionResult result = RunSession({"e2e4", "quit"}, ProgramIn(scratch));
+    const SessionResult result = RunSession({"force", "e2e4", "quit"}, ProgramIn(scratch));
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0);
     const std::vector<std::string> diagram = TextLines(ShowBoard(position).Str());
@@ -181,12 +181,13 @@ TEST(ProgramSession, BannerComesBeforeAnyInputAndTheInterruptIsIgnored)
 
 TEST(ProgramSession, MovesBeyondTheHistoryAreRefused)
 {
-    // 1,024 plies of knights going out and back, then one more.
-    std::vector<std::string> input = {"xboard"};
+    // 1,024 plies of knights going out and back, then one more, and the engine asked to move.
+    std::vector<std::string> input = {"xboard", "force"};
     const char* cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     for (int ply = 0; ply < 1024; ++ply)
         input.push_back(cycle[ply % 4]);
     input.push_back("g1f3");
+    input.push_back("go");
     input.push_back("quit");
     ScratchDirectory scratch;
     SessionOptions options = ProgramIn(scratch);
@@ -196,7 +197,8 @@ TEST(ProgramSession, MovesBeyondTheHistoryAreRefused)
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(TextLines(result.output), (std::vector<std::string>{Banner, "feature done=0", "Bad move: g1f3"}));
+    EXPECT_EQ(TextLines(result.output), (std::vector<std::string>{Banner, "feature done=0", "Bad move: g1f3",
+                                                                 "tellusererror The game is too long"}));
 }
 
 struct ConfigurationCase {

@@ -2,30 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <poll.h>
 #include <regex>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
-
-struct SharedOutput {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::string output;
-    bool ended = false;
-};
 
 void WriteAll(int fd, const char* data, std::size_t size)
 {
@@ -41,43 +30,20 @@ void WriteAll(int fd, const char* data, std::size_t size)
     }
 }
 
-void FeedInput(pid_t pid, int fd, const std::string& input, const SessionOptions& options, SharedOutput& shared,
-               std::string& before)
-{
-    if (options.waitForBanner) {
-        std::unique_lock<std::mutex> lock(shared.mutex);
-        shared.changed.wait(lock, [&] { return shared.ended || shared.output.find("feature done=0\n") != std::string::npos; });
-        before = shared.output;
-        if (options.interruptFirst && !shared.ended)
-            kill(pid, SIGINT);
-    }
-    std::size_t at = 0;
-    int lines = 0;
-    while (at < input.size()) {
-        std::size_t end = input.find('\n', at);
-        end = end == std::string::npos ? input.size() : end + 1;
-        WriteAll(fd, input.data() + at, end - at);
-        at = end;
-        if (options.linesPerPause > 0 && ++lines % options.linesPerPause == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(options.pauseMilliseconds));
-    }
-    close(fd);
-}
-
 }  // namespace
 
-SessionResult RunSessionBytes(const std::string& input, const SessionOptions& options)
+ProgramSession::ProgramSession(const SessionOptions& options) : options_(options)
 {
-    SessionResult result;
     // A program that ends before reading all its input must not end the test program.
     std::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
-        return result;
+        ended_ = finished_ = true;
+        return;
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
+    pid_ = fork();
+    if (pid_ == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
@@ -96,21 +62,34 @@ SessionResult RunSessionBytes(const std::string& input, const SessionOptions& op
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    // The write end of the input stays out of any later child (another session's program would
+    // otherwise hold it open and this program would never see the end of its input).
+    fcntl(in[1], F_SETFD, FD_CLOEXEC);
+    fcntl(out[0], F_SETFD, FD_CLOEXEC);
+    fcntl(err[0], F_SETFD, FD_CLOEXEC);
+    input_ = in[1];
+    collector_ = std::thread(&ProgramSession::Collect, this, out[0], err[0]);
+}
 
-    SharedOutput shared;
-    std::thread writer(FeedInput, pid, in[1], std::cref(input), std::cref(options), std::ref(shared),
-                       std::ref(result.outputBeforeInput));
+ProgramSession::~ProgramSession()
+{
+    if (!finished_)
+        Finish();
+}
 
-    // Collect both outputs until both pipes close or the time is up.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+void ProgramSession::Collect(int outFd, int errFd)
+{
+    // Both outputs until both pipes close or the hang check's time is up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options_.timeoutSeconds);
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     int open = 2;
     char buffer[65536];
     while (open > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            result.timedOut = true;
-            kill(pid, SIGKILL);
+            std::lock_guard<std::mutex> lock(mutex_);
+            timedOut_ = true;
+            kill(pid_, SIGKILL);
             break;
         }
         if (poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 1000))) < 0 && errno != EINTR)
@@ -125,32 +104,111 @@ SessionResult RunSessionBytes(const std::string& input, const SessionOptions& op
                 --open;
                 continue;
             }
-            if (i == 0) {
-                std::lock_guard<std::mutex> lock(shared.mutex);
-                shared.output.append(buffer, static_cast<std::size_t>(got));
-                shared.changed.notify_all();
-            } else {
-                result.errors.append(buffer, static_cast<std::size_t>(got));
-            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            (i == 0 ? output_ : errors_).append(buffer, static_cast<std::size_t>(got));
+            changed_.notify_all();
         }
     }
-    {
-        std::lock_guard<std::mutex> lock(shared.mutex);
-        shared.ended = true;
-        shared.changed.notify_all();
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    writer.join();
     for (const pollfd& fd : fds) {
         if (fd.fd >= 0)
             close(fd.fd);
     }
-    result.output = shared.output;
-    if (WIFEXITED(status))
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+}
+
+void ProgramSession::Send(const std::string& line)
+{
+    SendBytes(line + "\n");
+}
+
+void ProgramSession::SendBytes(const std::string& bytes)
+{
+    if (input_ >= 0)
+        WriteAll(input_, bytes.data(), bytes.size());
+}
+
+bool ProgramSession::WaitFor(const std::string& text)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::size_t found = std::string::npos;
+    changed_.wait(lock, [&] {
+        found = output_.find(text, cursor_);
+        return found != std::string::npos || ended_;
+    });
+    if (found == std::string::npos)
+        return false;
+    cursor_ = found + text.size();
+    return true;
+}
+
+std::string ProgramSession::Output()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return output_;
+}
+
+std::string ProgramSession::OutputSinceWait()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return output_.substr(cursor_);
+}
+
+void ProgramSession::Interrupt()
+{
+    if (pid_ > 0)
+        kill(pid_, SIGINT);
+}
+
+SessionResult ProgramSession::Finish()
+{
+    SessionResult result;
+    if (finished_)
+        return result;
+    finished_ = true;
+    if (input_ >= 0) {
+        close(input_);
+        input_ = -1;
+    }
+    if (collector_.joinable())
+        collector_.join();
+    int status = 0;
+    if (pid_ > 0)
+        waitpid(pid_, &status, 0);
+    std::lock_guard<std::mutex> lock(mutex_);
+    result.output = output_;
+    result.errors = errors_;
+    result.timedOut = timedOut_;
+    if (pid_ > 0 && WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
+    else if (pid_ > 0 && WIFSIGNALED(status))
         result.signal = WTERMSIG(status);
+    return result;
+}
+
+SessionResult RunSessionBytes(const std::string& input, const SessionOptions& options)
+{
+    ProgramSession session(options);
+    std::string before;
+    if (options.waitForBanner) {
+        session.WaitFor("feature done=0\n");
+        before = session.Output();
+        if (options.interruptFirst)
+            session.Interrupt();
+    }
+    std::size_t at = 0;
+    int lines = 0;
+    while (at < input.size()) {
+        std::size_t end = input.find('\n', at);
+        end = end == std::string::npos ? input.size() : end + 1;
+        session.SendBytes(input.substr(at, end - at));
+        at = end;
+        if (options.linesPerPause > 0 && ++lines % options.linesPerPause == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(options.pauseMilliseconds));
+    }
+    SessionResult result = session.Finish();
+    result.outputBeforeInput = before;
     return result;
 }
 

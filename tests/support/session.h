@@ -2,7 +2,13 @@
 // error collected, with a hang check that kills the process once its time is up.
 #pragma once
 
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct SessionOptions {
@@ -23,6 +29,47 @@ struct SessionResult {
     std::string output;     // standard output
     std::string errors;     // standard error
     std::string outputBeforeInput;  // with waitForBanner: what was printed before any input
+};
+
+// A running program that the test talks to line by line, reacting to what it prints, as a GUI
+// does. The hang check of the options counts from the start.
+class ProgramSession {
+public:
+    explicit ProgramSession(const SessionOptions& options);
+    // Kills the program when it is still running.
+    ~ProgramSession();
+    ProgramSession(const ProgramSession&) = delete;
+    ProgramSession& operator=(const ProgramSession&) = delete;
+
+    // Writes the line and "\n"; nothing happens once the program has gone.
+    void Send(const std::string& line);
+    void SendBytes(const std::string& bytes);
+    // Waits until `text` appears in standard output after the end of the last text waited for,
+    // and moves past it. False when the program ends or the hang check's time runs out first.
+    bool WaitFor(const std::string& text);
+    // Standard output so far, and the part after the last text waited for.
+    std::string Output();
+    std::string OutputSinceWait();
+    // Sends the interrupt signal.
+    void Interrupt();
+    // Closes the input and waits for the end of the program (killed after the hang check's time).
+    SessionResult Finish();
+
+private:
+    void Collect(int outFd, int errFd);
+
+    SessionOptions options_;
+    pid_t pid_ = -1;
+    int input_ = -1;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string output_;
+    std::string errors_;
+    std::size_t cursor_ = 0;
+    bool ended_ = false;     // both output pipes closed
+    bool timedOut_ = false;  // the hang check killed the program
+    bool finished_ = false;
+    std::thread collector_;
 };
 
 // Writes the lines (each with "\n") to the program's standard input, then closes it.
