@@ -1,6 +1,13 @@
 #include "core/tablebase_use.h"
 
+#include <limits>
+
+#include "core/attacks.h"
+#include "core/makemove.h"
+#include "core/movegen.h"
+#include "core/search.h"
 #include "tablebases/tablebase_limit.h"
+#include "tablebases/tablebase_probe.h"
 
 namespace {
 
@@ -16,15 +23,61 @@ bool WorthAProbe(const CSearchPosition& position, i32 depth, i32 ply)
 
 }  // namespace
 
+void RemoveIllegalMoves(CSearchPosition& position, i32& count, i32 ply)
+{
+    CMove* list = position.MoveStack[ply];
+    i32 i = 0;
+    while (i < count) {
+        const CMove move = list[i];
+        const u32 oldFlags = MakeMove(position, move);
+        if (position.nodes != std::numeric_limits<u32>::max())
+            ++position.nodes;
+        const bool illegal = OpponentInCheck(position);
+        UnmakeMove(position, move, oldFlags);
+        if (!illegal) {
+            ++i;
+            continue;
+        }
+        // The later moves close the gap; the same place is examined next.
+        for (i32 j = i + 1; j < count; ++j)
+            list[j - 1] = list[j];
+        --count;
+    }
+}
+
 CTablebaseStageResult TablebaseStage(CSearchPosition& position, i32 depth, i32 ply, bool inCheck)
 {
-    (void)inCheck;
+    // 2. Only a search allowed to probe, and only the piece counts the registered tables cover.
     if (!position.useTablebases || MaxTablebasePieces < 3)
         return {};
     const int pieces = PopCount(position.allPieces);
-    if (pieces < 3 || pieces > MaxTablebasePieces || !WorthAProbe(position, depth, ply))
+    if (pieces < 3 || pieces > MaxTablebasePieces)
         return {};
-    // The tablebase probe answers here (the king capture, mate and stalemate of the node, then the
-    // probed value); until it is built, registered tables leave the node to the search.
+
+    // 3.
+    if (!WorthAProbe(position, depth, ply))
+        return {};
+
+    // 4. The side to move can take the king: the tables hold no such position.
+    if (OpponentInCheck(position))
+        return {true, MateScore - ply};
+
+    // 5. Nor do they answer for a mate or a stalemate as the search scores them.
+    CMove* list = position.MoveStack[ply];
+    i32 count;
+    if (inCheck) {
+        count = static_cast<i32>(GenerateEvasions(position, list));
+    } else {
+        count = static_cast<i32>(GenerateCaptures(position, list));
+        count += static_cast<i32>(GenerateQuiet(position, list + count));
+    }
+    RemoveIllegalMoves(position, count, ply);
+    if (count == 0)
+        return {true, inCheck ? ply - MateScore : 0};
+
+    // 6. The exact value, without a ply adjustment; no answer leaves the node to the search.
+    i32 score;
+    if (ProbeTablebase(position, score))
+        return {true, score};
     return {};
 }
