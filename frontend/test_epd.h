@@ -21,8 +21,8 @@ inline constexpr const char* EpdAvoidMoves = " am";
 // The command. A line without an opcode, with fewer than four words before it, with a position
 // the FEN reader refuses, or with no legal move (mate, stalemate) is answered with "Wrong: " and
 // the line; it is neither searched nor counted, and the game is left as it was. Every other line
-// is set up through setboard's own handler (so the game ends at the last position set up, in Force
-// when it was in Play or Analyze), waits pauseMs milliseconds and is searched for msPerPosition
-// milliseconds, without the extra time of a falling score. A file that cannot be read gives only
-// the two count lines.
+// is set up through setboard's own handler (so the game ends at the last position set up, and Play
+// becomes Force), waits pauseMs milliseconds and is searched for msPerPosition milliseconds,
+// without the extra time of a falling score. An analysis ends (Force) when the suite starts. A
+// file that cannot be read gives only the two count lines.
 void TestEpd(CGame& game, const CString& epdFile, u32 msPerPosition, u32 pauseMs);
