@@ -14,6 +14,7 @@
 #include "frontend/input_thread.h"
 #include "frontend/position_commands.h"
 #include "frontend/save_game.h"
+#include "frontend/test_epd.h"
 #include "frontend/test_generators.h"
 #include "frontend/think_and_move.h"
 
@@ -226,9 +227,15 @@ void CommandTestGenerators(CGame& game, const CStringArray&)
     TestGenerators(game);
 }
 
+// Negative times read as none: taken as unsigned they would search or pause for weeks.
+void CommandTestEpd(CGame& game, const CStringArray& words)
+{
+    const i32 ms = std::max(CommandNumber(words[2]), 0);
+    const i32 pause = std::max(CommandNumber(words[3]), 0);
+    TestEpd(game, words[1], static_cast<u32>(ms), static_cast<u32>(pause));
+}
+
 // The command table, tested in this order; the first row whose word and word count match runs.
-// A row without an action answers like an unknown command until its action is built: the comment
-// names what it runs.
 const CCommandRow CommandTable[] = {
     {"?", 1, 1, &DoNothing},  // the reader thread has already stopped a running search
     {"analyze", 1, 1, &CommandAnalyze},
@@ -263,7 +270,7 @@ const CCommandRow CommandTable[] = {
     {"create_opening_book", 3, 3, &CommandCreateOpeningBook},
     {"create_opening_book_old", 3, 3, &CommandCreateOpeningBookOld},
     {"test_generators", 1, 1, &CommandTestGenerators},
-    {"test_epd", 4, 4, nullptr},  // TestEpd(file, num ms per position, num pause ms)
+    {"test_epd", 4, 4, &CommandTestEpd},
 };
 
 bool RowMatches(const CCommandRow& row, const CStringArray& words)
