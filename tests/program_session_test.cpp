@@ -165,24 +165,34 @@ TEST(ProgramSession, BannerComesBeforeAnyInputAndTheInterruptIsIgnored)
 
 TEST(ProgramSession, MovesBeyondTheHistoryAreRefused)
 {
-    // 1,024 plies of knights going out and back, then one more, and the engine asked to move.
-    std::vector<std::string> input = {"xboard", "force"};
-    const char* cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-    for (int ply = 0; ply < 1024; ++ply)
-        input.push_back(cycle[ply % 4]);
-    input.push_back("g1f3");
-    input.push_back("go");
-    input.push_back("quit");
+    // 1,024 plies of knights going out and back, then one more, and the engine asked to move. A ping
+    // after every hundred moves keeps the input queue short however slow the machine is.
     ScratchDirectory scratch;
-    SessionOptions options = ProgramIn(scratch);
-    options.linesPerPause = 100;
-    options.pauseMilliseconds = 20;
-    const SessionResult result = RunSession(input, options);
+    ProgramSession session(ProgramIn(scratch));
+    session.Send("xboard");
+    session.Send("force");
+    const char* cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    for (int ply = 0; ply < 1024; ++ply) {
+        session.Send(cycle[ply % 4]);
+        if (ply % 100 == 99) {
+            const std::string n = std::to_string(ply);
+            session.Send("ping " + n);
+            ASSERT_TRUE(session.WaitFor("pong " + n + "\n"));
+        }
+    }
+    session.Send("g1f3");
+    session.Send("go");
+    session.Send("quit");
+    const SessionResult result = session.Finish();
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(TextLines(result.output), (std::vector<std::string>{Banner, "feature done=0", "Bad move: g1f3",
-                                                                 "tellusererror The game is too long"}));
+    std::vector<std::string> lines;
+    for (const std::string& line : TextLines(result.output))
+        if (line.rfind("pong ", 0) != 0)
+            lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{Banner, "feature done=0", "Bad move: g1f3",
+                                               "tellusererror The game is too long"}));
 }
 
 struct ConfigurationCase {
