@@ -15,19 +15,7 @@ TEST(TablebaseProbeExhaustive, EveryPositionOfTheSolvedClasses)
 {
     EnsureTablebaseTables();
     ScratchDirectory scratch;
-    for (CTableSpelling spelling : {CTableSpelling::Plain, CTableSpelling::DotEmd}) {
-        const bool plain = spelling == CTableSpelling::Plain;
-        SCOPED_TRACE(plain ? "plain" : "compressed");
-        const std::string directory = scratch.Path(plain ? "plain" : "emd");
-        WriteSolvedClasses(directory, spelling);
-        ASSERT_EQ(RegisterAndLayOut(directory), 3);
-        for (int id : SolvedClassIds)
-            for (bool reversed : {false, true}) {
-                const CSolvedProbeTally tally = ProbeSolvedPositions(id, reversed, 1);
-                EXPECT_EQ(tally.wrong, 0) << tally.firstWrong;
-                EXPECT_GT(tally.positions, 300000);
-            }
-    }
+    ExpectSolvedClassesProbed(scratch.Path(""), 1);
     ForgetTablebases();
 }
 

@@ -42,19 +42,7 @@ protected:
 // compressed (the heavy tests probe them all).
 TEST_F(TablebaseProbe, SolvedClassesSampled)
 {
-    for (CTableSpelling spelling : {CTableSpelling::Plain, CTableSpelling::DotEmd}) {
-        const bool plain = spelling == CTableSpelling::Plain;
-        SCOPED_TRACE(plain ? "plain" : "compressed");
-        const std::string directory = scratch.Path(plain ? "plain" : "emd");
-        WriteSolvedClasses(directory, spelling);
-        ASSERT_EQ(RegisterAndLayOut(directory), 3);
-        for (int id : SolvedClassIds)
-            for (bool reversed : {false, true}) {
-                const CSolvedProbeTally tally = ProbeSolvedPositions(id, reversed, 17);
-                EXPECT_EQ(tally.wrong, 0) << tally.firstWrong;
-                EXPECT_GT(tally.positions, 300000 / 17);
-            }
-    }
+    ExpectSolvedClassesProbed(scratch.Path(""), 17);
 }
 
 // Scores of won, lost and drawn positions as numbers, and the ways of not having an answer.

@@ -1,11 +1,14 @@
 #include "tests/support/tablebase_outcome.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 #include "core/position_text.h"
 #include "core/tables.h"
 #include "tablebases/descriptors.h"
 #include "tablebases/tablebase_probe.h"
+#include "tests/support/tablebase_files.h"
 
 int SolvedClassPiece(int id)
 {
@@ -108,4 +111,21 @@ CSolvedProbeTally ProbeSolvedPositions(int id, bool reversed, int stride)
                                            (found ? " scored " + std::to_string(score) : " not found");
                 }
     return tally;
+}
+
+void ExpectSolvedClassesProbed(const std::string& directory, int stride)
+{
+    for (CTableSpelling spelling : {CTableSpelling::Plain, CTableSpelling::DotEmd}) {
+        const bool plain = spelling == CTableSpelling::Plain;
+        SCOPED_TRACE(plain ? "plain" : "compressed");
+        const std::string tables = directory + (plain ? "/plain" : "/emd");
+        WriteSolvedClasses(tables, spelling);
+        ASSERT_EQ(RegisterAndLayOut(tables), 3);
+        for (int id : SolvedClassIds)
+            for (bool reversed : {false, true}) {
+                const CSolvedProbeTally tally = ProbeSolvedPositions(id, reversed, stride);
+                EXPECT_EQ(tally.wrong, 0) << tally.firstWrong;
+                EXPECT_GT(tally.positions, 300000 / stride);
+            }
+    }
 }

@@ -42,3 +42,7 @@ struct CSolvedProbeTally {
     std::string firstWrong;  // the first position the probe got wrong, with what it said
 };
 CSolvedProbeTally ProbeSolvedPositions(int id, bool reversed, int stride);
+
+// Writes the solved classes plain and compressed below `directory`, registers each set and checks
+// every `stride`-th position of every class in both colourings against the solver.
+void ExpectSolvedClassesProbed(const std::string& directory, int stride);
