@@ -4,6 +4,27 @@
 
 #include "core/position.h"
 
+// The squares that the pawns of `Colour` in `pawns` attack. Shifts, not the pawn tables, so that
+// squares of the first and last ranks (where the tables are empty) count as well.
+template <int Colour>
+constexpr u64 PawnAttackSet(u64 pawns)
+{
+    constexpr u64 fileA = 0x0101010101010101ULL;
+    constexpr u64 fileH = fileA << 7;
+    if constexpr (Colour == White)
+        return ((pawns & ~fileA) << 7) | ((pawns & ~fileH) << 9);
+    else
+        return ((pawns & ~fileA) >> 9) | ((pawns & ~fileH) >> 7);
+}
+
+// The pawns of `Colour` that attack `square`: they stand where a pawn of the other colour on the
+// square would attack.
+template <int Colour>
+inline u64 PawnsAttacking(const CPosition& p, int square)
+{
+    return PawnAttackSet<1 - Colour>(SquareMask[square]) & PieceBoard(p, Colour, Pawn);
+}
+
 // Is `king` (the square of a king of the colour opposite to `attacker`) attacked by `attacker`?
 // Pawns are looked up on the board, with the edge guards the pawn tables cannot give on ranks 1 and 8.
 template <int Attacker>

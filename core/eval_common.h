@@ -3,6 +3,7 @@
 // evaluation colour-symmetric by construction.
 #pragma once
 
+#include "core/attacks.h"
 #include "core/position.h"
 
 namespace eval {
@@ -32,21 +33,6 @@ constexpr u64 RelativeSet(u64 set) { return Us == White ? set : FlipRanks(set); 
 // The rank counted from Us's own side, 0..7.
 template <int Us>
 constexpr int RelativeRank(int square) { return Us == White ? RankOf(square) : 7 - RankOf(square); }
-
-// The squares that Us's pawns attack. Shifts, not the attack tables, so that squares of the first
-// and last ranks are counted as well.
-template <int Us>
-constexpr u64 PawnAttackSet(u64 pawns)
-{
-    if constexpr (Us == White)
-        return ((pawns & ~FileA) << 7) | ((pawns & ~FileH) << 9);
-    else
-        return ((pawns & ~FileA) >> 9) | ((pawns & ~FileH) >> 7);
-}
-
-// The squares from which a pawn of Us attacks `square`.
-template <int Us>
-inline u64 PawnAttackersOf(int square) { return PawnAttackSet<Them<Us>>(SquareMask[square]); }
 
 // The square one step ahead of `square` for Us, or -1 off the board.
 template <int Us>

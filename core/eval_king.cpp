@@ -110,14 +110,14 @@ i32 ZonePressure(const CPosition& p)
     for (u64 zone = KingAttacks[KingOf<Us>(p)]; zone; zone &= zone - 1) {
         const int q = LowestBit(zone);
         // 1. Attackers of q.
-        const int attackers = PopCount(PawnAttackersOf<them>(q) & Pawns<them>(p)) +
+        const int attackers = PopCount(PawnsAttacking<them>(p, q)) +
                               PopCount(KnightAttacks[q] & Knights<them>(p)) +
                               SlidersInLine(BishopRays[q], theirDiagonal, occupancy) +
                               SlidersInLine(RookRays[q], theirLine, occupancy);
         if (attackers == 0)
             continue;
         // 2. Less its defenders; a square the defence covers adds nothing.
-        int net = attackers - PopCount(PawnAttackersOf<Us>(q) & Pawns<Us>(p)) -
+        int net = attackers - PopCount(PawnsAttacking<Us>(p, q)) -
                   PopCount(KnightAttacks[q] & Knights<Us>(p));
         if (net < 1)
             continue;

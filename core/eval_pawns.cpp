@@ -32,7 +32,7 @@ i32 PawnStructureSide(const CPosition& p, u64& passed)
         const int q = LowestBit(set);
         if (SideNeighbourMask[q] & own)
             s += 2;
-        if (PawnAttackersOf<Us>(q) & own)
+        if (PawnsAttacking<Us>(p, q))
             s += 3;
         if (!(PassedPawnMask[Us][q] & enemy) && !(FrontSpan[Us][q] & own)) {
             passed |= SquareMask[q];

@@ -62,7 +62,7 @@ i32 KnightsSide(CPosition& p)
         const i32 v = KnightOutpostTable<Us>(q);
         if (v != 0 && !(PassedPawnMask[Us][q] & Pawns<them>(p)) && !(FrontSpan[Us][q] & Pawns<Us>(p))) {
             s += v;
-            const u64 defenders = PawnAttackersOf<Us>(q) & Pawns<Us>(p);
+            const u64 defenders = PawnsAttacking<Us>(p, q);
             if (defenders) {
                 if (PopCount(defenders) >= 2)
                     s += v;

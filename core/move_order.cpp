@@ -93,16 +93,6 @@ bool CaptureKeysBetter(const CPosition& p, COrderKeys& a, COrderKeys& b)
     return QuietKeysBetter(a, b);
 }
 
-// Squares from which a pawn of `colour` captures on `to`. Computed from the target so that the last
-// rank, where no pawn of the other colour can stand, is covered too.
-u64 PawnsAttacking(const CPosition& p, int colour, int to)
-{
-    const u64 target = SquareMask[to];
-    if (colour == White)
-        return p.whitePawns & (((target >> 7) & ~FileMask[0]) | ((target >> 9) & ~FileMask[7]));
-    return p.blackPawns & (((target << 7) & ~FileMask[7]) | ((target << 9) & ~FileMask[0]));
-}
-
 // The slider behind `square`, seen from `to`, that a capture from `square` uncovers; 0 when none.
 u64 XRayAttacker(const CPosition& p, int to, int square)
 {
@@ -146,8 +136,8 @@ i32 StaticExchange(const CPosition& p, int from, int to)
     const u64 queens = p.whiteQueens | p.blackQueens;
     u64 attackers = (BishopAttacks(to, occupancy) & (p.whiteBishops | p.blackBishops | queens)) |
                     (RookAttacks(to, occupancy) & (p.whiteRooks | p.blackRooks | queens)) |
-                    (KnightAttacks[to] & (p.whiteKnights | p.blackKnights)) | PawnsAttacking(p, White, to) |
-                    PawnsAttacking(p, Black, to);
+                    (KnightAttacks[to] & (p.whiteKnights | p.blackKnights)) | PawnsAttacking<White>(p, to) |
+                    PawnsAttacking<Black>(p, to);
     for (int colour = Black; colour <= White; ++colour) {
         const int king = KingSquare(p, colour);
         if (king >= 0 && (KingAttacks[to] & SquareMask[king]))

@@ -105,10 +105,6 @@ bool NullMoveKingDanger(const CPosition& p)
     const u64 ourQueens = PieceBoard(p, Us, Queen);
     const u64 ourDiagonal = PieceBoard(p, Us, Bishop) | ourQueens;
     const u64 ourStraight = PieceBoard(p, Us, Rook) | ourQueens;
-    // The pawns of one colour that attack a square stand where a pawn of the other colour on that
-    // square would attack.
-    const u64* theirPawnSources = Us == White ? WhitePawnAttacks : BlackPawnAttacks;
-    const u64* ourPawnSources = Us == White ? BlackPawnAttacks : WhitePawnAttacks;
 
     for (u64 around = KingAttacks[king]; around; around &= around - 1) {
         const int s = LowestBit(around);
@@ -124,12 +120,12 @@ bool NullMoveKingDanger(const CPosition& p)
         if (!heavy)
             continue;
         // 2. One attacker is what the king itself holds off; the defenders take the rest.
-        attackers += PopCount(theirPawnSources[s] & PieceBoard(p, Them, Pawn)) +
+        attackers += PopCount(PawnsAttacking<Them>(p, s)) +
                      PopCount(KnightAttacks[s] & PieceBoard(p, Them, Knight));
         const int excess = attackers - 1;
         if (excess == 0)
             continue;
-        int defenders = PopCount(ourPawnSources[s] & PieceBoard(p, Us, Pawn)) +
+        int defenders = PopCount(PawnsAttacking<Us>(p, s)) +
                         PopCount(KnightAttacks[s] & PieceBoard(p, Us, Knight));
         for (int index = 0; index < 4 && defenders < excess; ++index)
             defenders += CountRow(p, s, true, index, ourDiagonal, 0).pieces;

@@ -403,6 +403,7 @@ TEST_F(SearchTest, NullMoveKingDanger)
         {"6k1/8/3b4/7r/8/8/5PPP/6K1 w - -", false},    // a rook further away does not
         {"6k1/8/8/7b/8/8/5PPP/6K1 w - -", false},      // no queen, no rook
         {"6k1/8/8/8/7q/8/5PPP/6K1 w - -", false},      // a lone queen: the king holds one off
+        {"6k1/8/8/8/8/7q/6p1/RN4K1 w - -", true},      // the pawn on g2 adds to the queen on h1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
