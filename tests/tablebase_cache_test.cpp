@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "tablebases/block_cache.h"
 #include "tablebases/registry.h"
+#include "tablebases/tablebase_probe.h"
 #include "tests/support/emd_writer.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tablebase_files.h"
 #include "tests/support/tablebase_positions.h"
@@ -25,6 +31,7 @@ constexpr int Knnkn = 47;
 constexpr u32 KnnknLength = 44118240;  // White to move: 5,386 blocks, the last one short
 constexpr u32 KnnknBlocks = (KnnknLength + TablebaseBlockBytes - 1) / TablebaseBlockBytes;
 constexpr int Krnknn = 151;  // 16-bit values
+constexpr u32 KrnknnEntries = 2723107830u;  // White to move: 664,822 blocks, the last one short
 constexpr int Kqkn = 17;
 constexpr u32 KqknLength = 1563735;  // White to move: 191 blocks
 
@@ -390,4 +397,154 @@ TEST_F(TablebaseCache, DamagedCompressedBlocks)
     EXPECT_TRUE(results.count(1));
 }
 
+// The tables below repeat in every block a short pattern of the block's own, so that a value read
+// from another block or from another place in the block shows.
+u64 Mixed(u64 seed, u64 n)
+{
+    u64 z = seed * 0xD1B54A32D192ED03ull + n * 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// 16-bit tables: three values a block, the whole range of 16 bits.
+constexpr u32 WidePatternValues = 3;
+constexpr u32 ValuesPerBlock = TablebaseBlockBytes / 2;
+
+i32 WideValue(u64 index)
+{
+    const u64 place = index / ValuesPerBlock * WidePatternValues + index % ValuesPerBlock % WidePatternValues;
+    return static_cast<i16>(static_cast<std::uint16_t>(Mixed(16, place)));
+}
+
+EmdFile WideTable(u64 entries)
+{
+    return WriteRepeatingEmdFile(2 * entries, 2 * WidePatternValues, [](u32 block, std::span<u8> pattern) {
+        for (u32 t = 0; t < WidePatternValues; ++t) {
+            const u32 word = static_cast<u32>(WideValue(u64{block} * ValuesPerBlock + t)) & 0xFFFF;
+            pattern[2 * t] = static_cast<u8>(word & 255);
+            pattern[2 * t + 1] = static_cast<u8>(word >> 8);
+        }
+    });
+}
+
+// A FEN of pieces named like "Kd4" (White upper case), or of its colour reversal: colours exchanged,
+// ranks mirrored and the other side to move.
+std::string PiecesFen(const std::vector<std::string>& pieces, bool whiteToMove, bool reversed)
+{
+    char board[8][8];
+    for (auto& rank : board)
+        std::fill(std::begin(rank), std::end(rank), '.');
+    for (const std::string& piece : pieces) {
+        const int file = piece[1] - 'a';
+        const int rank = reversed ? '8' - piece[2] : piece[2] - '1';
+        char letter = piece[0];
+        if (reversed)
+            letter = static_cast<char>(std::isupper(letter) ? std::tolower(letter) : std::toupper(letter));
+        board[rank][file] = letter;
+    }
+    std::string fen;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            if (board[rank][file] == '.') {
+                ++empty;
+                continue;
+            }
+            if (empty > 0)
+                fen += static_cast<char>('0' + empty);
+            empty = 0;
+            fen += board[rank][file];
+        }
+        if (empty > 0)
+            fen += static_cast<char>('0' + empty);
+        if (rank > 0)
+            fen += '/';
+    }
+    return fen + ((whiteToMove != reversed) ? " w - -" : " b - -");
+}
+
+// A compressed 16-bit table at its full length: 2,723,107,830 values, 5.4 GB of table in a file of
+// twelve megabytes. The values come back whole (both bytes, the low one unsigned), past 2^31
+// entries and in the short last block, through the cache and through the probe.
+TEST_F(TablebaseCache, CompressedWideTable)
+{
+    const std::string directory = scratch.Path("wide");
+    std::filesystem::create_directories(directory);
+    {
+        const EmdFile file = WideTable(KrnknnEntries);
+        ASSERT_EQ(file.layout.compressedSizes.size(), 664822u);
+        EXPECT_EQ(file.layout.lastBlockSize, 2028u);
+        EXPECT_EQ(file.storedBlocks, 0u);
+        WriteTableFile(directory + "/krnknn.nbw.emd", file.bytes);
+    }
+    ASSERT_EQ(RegisterAndLayOut(directory), 6);
+    const TablebaseDescriptor& krnknn = TablebaseDescriptors[Krnknn];
+    ASSERT_NE(krnknn.decodeInfo[0], nullptr);
+    EXPECT_EQ(krnknn.tableEntries[0], KrnknnEntries);
+    EXPECT_EQ(krnknn.expectedLength[0], KrnknnEntries);
+
+    // Block edges, the edges of 2^31, the last block, and a scattered sample.
+    std::vector<u32> indices = {0,           1,           2,           ValuesPerBlock - 1, ValuesPerBlock,
+                                0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0x80000FFFu,        0x80001000u,
+                                KrnknnEntries - 1015, KrnknnEntries - 1014, KrnknnEntries - 1};
+    u64 seed = 99;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        indices.push_back(static_cast<u32>((seed >> 20) % KrnknnEntries));
+    }
+    int wrong = 0;
+    for (const u32 index : indices)
+        if (ReadTablebaseValue(Krnknn, 0, index) != WideValue(index) && ++wrong <= 3)
+            ADD_FAILURE() << "index " << index << ": " << ReadTablebaseValue(Krnknn, 0, index) << " read, "
+                          << WideValue(index) << " written";
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(ReadTablebaseValue(Krnknn, 0, KrnknnEntries), TablebaseNoValue);
+    EXPECT_EQ(ReadTablebaseValue(Krnknn, 1, 0), TablebaseNoValue);  // no file for Black to move
+    EXPECT_NE(krnknn.fileName[0], nullptr);
+
+    // Through the probe: White with rook and knight to move, and the same with colours reversed (the
+    // first-named side Black, to move), the rook on every free square off the other king's file and
+    // rank. Kings on the last king pair give entries past 2^31.
+    const std::vector<std::vector<std::string>> placements = {{"Kd4", "Nb2", "kh8", "na8", "nc8"},
+                                                              {"Kb1", "Ng1", "ke5", "na5", "nh5"}};
+    constexpr i32 Untouched = 12345;
+    int probed = 0, pastTwoToThe31 = 0, belowIt = 0;
+    for (const std::vector<std::string>& placement : placements) {
+        const char blackKingFile = placement[2][1];
+        const char blackKingRank = placement[2][2];
+        for (char file = 'a'; file <= 'h'; ++file)
+            for (char rank = '1'; rank <= '8'; ++rank) {
+                const std::string rook = std::string("R") + file + rank;
+                const bool taken = std::any_of(placement.begin(), placement.end(),
+                                               [&](const std::string& p) { return p.substr(1) == rook.substr(1); });
+                if (taken || file == blackKingFile || rank == blackKingRank)
+                    continue;
+                std::vector<std::string> pieces = placement;
+                pieces.push_back(rook);
+                for (const bool reversed : {false, true}) {
+                    const std::string fen = PiecesFen(pieces, true, reversed);
+                    SCOPED_TRACE(fen);
+                    auto p = PositionFromFen(fen);
+                    const u32 index = CalculatorIndex(Krnknn, 0, *p, reversed, -1);
+                    const i32 value = WideValue(index);
+                    i32 score = Untouched;
+                    const bool found = ProbeTablebase(*p, score);
+                    EXPECT_EQ(found, value != TablebaseNoValue);
+                    const i32 expected = !found ? Untouched
+                                         : value > 0 ? 2 * value - TablebaseWinOffset
+                                         : value < 0 ? 2 * value + TablebaseLossOffset
+                                                     : 0;
+                    EXPECT_EQ(score, expected) << "index " << index << " value " << value;
+                    ++probed;
+                    (index >= 0x80000000u ? pastTwoToThe31 : belowIt)++;
+                }
+            }
+    }
+    EXPECT_GT(probed, 150);
+    EXPECT_GT(pastTwoToThe31, 0);
+    EXPECT_GT(belowIt, 0);
+}
+
 }  // namespace
+
