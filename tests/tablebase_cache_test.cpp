@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
 #include "tablebases/block_cache.h"
 #include "tablebases/registry.h"
 #include "tablebases/tablebase_probe.h"
@@ -544,6 +545,61 @@ TEST_F(TablebaseCache, CompressedWideTable)
     EXPECT_GT(probed, 150);
     EXPECT_GT(pastTwoToThe31, 0);
     EXPECT_GT(belowIt, 0);
+}
+
+// When no file handle is left, the cache closes every tablebase file and its second open succeeds:
+// the value comes back and the side stays registered; the blocks held stay cached, and the files
+// closed open again when a block of theirs is needed.
+TEST_F(TablebaseCache, OpenSucceedsOnItsRetryAfterAllFilesAreClosed)
+{
+    for (int id : {Kpk, Krk, Kqk})
+        WriteSolvedTables(scratch.Path(""), id, CTableSpelling::Plain);
+    ASSERT_EQ(RegisterAndLayOut(scratch.Path("")), 3);
+    const std::vector<u8> tables[] = {SolvedTable(Kpk, 0), SolvedTable(Krk, 0), SolvedTable(Kqk, 0)};
+    auto solved = [&](int id, u32 index) {
+        const std::vector<u8>& table = tables[id == Kpk ? 0 : id == Krk ? 1 : 2];
+        return TableByteValue(static_cast<i8>(table[index]));
+    };
+    auto open = [](int id) { return TablebaseDescriptors[id].file[0] != nullptr; };
+    EXPECT_EQ(ReadTablebaseValue(Krk, 0, 100), solved(Krk, 100));
+    EXPECT_EQ(ReadTablebaseValue(Kqk, 0, 100), solved(Kqk, 100));
+    ASSERT_TRUE(open(Krk) && open(Kqk));
+
+    CBlockLoadCounter loads;
+    {
+        CFileHandlesUsedUp noHandles;
+        ASSERT_TRUE(noHandles.Active());
+        std::FILE* file = platform::OpenFileForReading(scratch.Path("kpk.nbw").c_str());
+        if (file != nullptr)
+            std::fclose(file);
+        ASSERT_EQ(file, nullptr) << "a file opens with no handle left";
+
+        // 1. kpk's first block: its open fails, every file is closed, and the second open succeeds.
+        EXPECT_EQ(ReadTablebaseValue(Kpk, 0, 30000), solved(Kpk, 30000));
+        EXPECT_TRUE(open(Kpk));
+        EXPECT_NE(TablebaseDescriptors[Kpk].fileName[0], nullptr);
+        EXPECT_FALSE(open(Krk));
+        EXPECT_FALSE(open(Kqk));
+        EXPECT_EQ(loads.Loads(Kpk, 0, 3), 1);
+
+        // 2. krk's block 0 is still cached: neither its file nor a read is needed.
+        EXPECT_EQ(ReadTablebaseValue(Krk, 0, 101), solved(Krk, 101));
+        EXPECT_FALSE(open(Krk));
+        EXPECT_EQ(loads.Total(), 1);
+
+        // 3. A new block of krk opens its file on the other handle the closing freed ...
+        EXPECT_EQ(ReadTablebaseValue(Krk, 0, 20000), solved(Krk, 20000));
+        EXPECT_TRUE(open(Krk) && open(Kpk));
+        // ... and kqk's finds none left: kpk and krk are closed for it.
+        EXPECT_EQ(ReadTablebaseValue(Kqk, 0, 20000), solved(Kqk, 20000));
+        EXPECT_TRUE(open(Kqk));
+        EXPECT_FALSE(open(Kpk) || open(Krk));
+        EXPECT_EQ(loads.Total(), 3);
+    }
+    for (int id : {Kpk, Krk, Kqk})
+        for (int side = 0; side < 2; ++side)
+            EXPECT_NE(TablebaseDescriptors[id].fileName[side], nullptr) << TablebaseDescriptors[id].name << side;
+    EXPECT_EQ(ReadTablebaseValue(Kpk, 0, 40000), solved(Kpk, 40000));
 }
 
 }  // namespace
