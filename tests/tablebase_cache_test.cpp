@@ -31,6 +31,7 @@ constexpr int Kppkp = 36;
 constexpr int Knnkn = 47;
 constexpr u32 KnnknLength = 44118240;  // White to move: 5,386 blocks, the last one short
 constexpr u32 KnnknBlocks = (KnnknLength + TablebaseBlockBytes - 1) / TablebaseBlockBytes;
+constexpr int Knnkb = 48;  // White to move as long as knnkn
 constexpr int Krnknn = 151;  // 16-bit values
 constexpr u32 KrnknnEntries = 2723107830u;  // White to move: 664,822 blocks, the last one short
 constexpr int Kqkn = 17;
@@ -429,6 +430,25 @@ EmdFile WideTable(u64 entries)
     });
 }
 
+// 8-bit tables: five bytes a block, from a seed, so that two files of a class differ everywhere.
+constexpr u32 BytePatternLength = 5;
+
+i32 RepeatingValue(u64 seed, u64 index)
+{
+    const u64 block = index / TablebaseBlockBytes;
+    const u64 place = block * BytePatternLength + index % TablebaseBlockBytes % BytePatternLength;
+    return TableByteValue(static_cast<i8>(static_cast<u8>(Mixed(seed, place))));
+}
+
+void WriteRepeatingTable(const std::string& path, u64 bytes, u64 seed)
+{
+    const EmdFile file = WriteRepeatingEmdFile(bytes, BytePatternLength, [seed](u32 block, std::span<u8> pattern) {
+        for (u32 t = 0; t < BytePatternLength; ++t)
+            pattern[t] = static_cast<u8>(Mixed(seed, u64{block} * BytePatternLength + t));
+    });
+    WriteTableFile(path, file.bytes);
+}
+
 // A FEN of pieces named like "Kd4" (White upper case), or of its colour reversal: colours exchanged,
 // ranks mirrored and the other side to move.
 std::string PiecesFen(const std::vector<std::string>& pieces, bool whiteToMove, bool reversed)
@@ -600,6 +620,72 @@ TEST_F(TablebaseCache, OpenSucceedsOnItsRetryAfterAllFilesAreClosed)
         for (int side = 0; side < 2; ++side)
             EXPECT_NE(TablebaseDescriptors[id].fileName[side], nullptr) << TablebaseDescriptors[id].name << side;
     EXPECT_EQ(ReadTablebaseValue(Kpk, 0, 40000), solved(Kpk, 40000));
+}
+
+// Registering again while every one of the 2,025 blocks is in use: no block of the files registered
+// before is read again, whether their class comes back with other files or not at all, and the
+// cache goes on loading, evicting and chaining blocks as before.
+TEST_F(TablebaseCache, RegisteringAgainWithAFullCache)
+{
+    const std::string first = scratch.Path("first");
+    const std::string second = scratch.Path("second");
+    const std::string third = scratch.Path("third");
+    for (const std::string& directory : {first, second, third})
+        std::filesystem::create_directories(directory);
+    WriteRepeatingTable(first + "/knnkn.nbw.emd", KnnknLength, 1);
+    WriteRepeatingTable(second + "/knnkn.nbw.emd", KnnknLength, 2);
+    WriteRepeatingTable(third + "/knnkb.nbw.emd", KnnknLength, 3);
+    // Wrong values among the blocks from..to (either way), each read at an offset of its own.
+    auto wrongValues = [](int id, u64 seed, int from, int to) {
+        int wrong = 0;
+        for (int block = from;; block += from <= to ? 1 : -1) {
+            const u32 offset = static_cast<u32>(block * 37 + to) % TablebaseBlockBytes;
+            const u32 index = static_cast<u32>(block) * TablebaseBlockBytes + offset;
+            wrong += ReadTablebaseValue(id, 0, index) != RepeatingValue(seed, index);
+            if (block == to)
+                break;
+        }
+        return wrong;
+    };
+    constexpr int Full = TablebaseCacheBlocks;
+
+    // 1. The cache full of the first knnkn.
+    ASSERT_EQ(RegisterAndLayOut(first), 5);
+    EXPECT_EQ(wrongValues(Knnkn, 1, 0, Full - 1), 0);
+    EXPECT_EQ(ChainRecords(Knnkn, 0), Full);
+    ASSERT_NE(TablebaseDescriptors[Knnkn].file[0], nullptr);
+
+    // 2. knnkn again, from other files: every block is loaded anew, in any order.
+    {
+        const CTablebaseRegistration registration = RegisterTablebases(second.c_str());
+        ASSERT_TRUE(registration.failureText.IsEmpty()) << registration.failureText.GetString();
+        EXPECT_EQ(registration.maxPieces, 5);
+    }
+    EXPECT_EQ(TablebaseDescriptors[Knnkn].file[0], nullptr);
+    EXPECT_EQ(ChainRecords(Knnkn, 0), 0);
+    CBlockLoadCounter loads;
+    EXPECT_EQ(wrongValues(Knnkn, 2, Full - 1, 0), 0);
+    EXPECT_EQ(loads.Total(), Full);
+    EXPECT_EQ(wrongValues(Knnkn, 2, 0, Full - 1), 0);  // all held now
+    EXPECT_EQ(loads.Total(), Full);
+    EXPECT_EQ(wrongValues(Knnkn, 2, 2 * Full - 1, Full), 0);  // each evicting one of the above
+    EXPECT_EQ(loads.Total(), 2 * Full);
+    EXPECT_EQ(wrongValues(Knnkn, 2, 0, 40), 0);
+    EXPECT_EQ(loads.Total(), 2 * Full + 41);
+    EXPECT_EQ(ChainRecords(Knnkn, 0), Full);
+
+    // 3. knnkn no longer registered, its blocks filling the cache: knnkb's blocks take their place.
+    {
+        const CTablebaseRegistration registration = RegisterTablebases(third.c_str());
+        ASSERT_TRUE(registration.failureText.IsEmpty()) << registration.failureText.GetString();
+        EXPECT_EQ(registration.maxPieces, 5);
+    }
+    EXPECT_EQ(TablebaseDescriptors[Knnkn].hashHeads[0], nullptr);
+    EXPECT_EQ(ReadTablebaseValue(Knnkn, 0, 0), TablebaseNoValue);
+    loads.Clear();
+    EXPECT_EQ(wrongValues(Knnkb, 3, 0, Full + 99), 0);
+    EXPECT_EQ(loads.Total(), Full + 100);
+    EXPECT_EQ(ChainRecords(Knnkb, 0), Full);
 }
 
 }  // namespace
