@@ -4,7 +4,10 @@
 
 #include "platform/file.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 static_assert(sizeof(off_t) == 8, "tablebase files need 64-bit file offsets");
 
@@ -31,6 +34,29 @@ std::int64_t FileLength(std::FILE* file)
     if (fseeko(file, here, SEEK_SET) != 0)
         return -1;
     return end;
+}
+
+bool GetOpenFileLimit(OpenFileLimit& limit)
+{
+    rlimit value{};
+    if (getrlimit(RLIMIT_NOFILE, &value) != 0)
+        return false;
+    limit = {static_cast<std::uint64_t>(value.rlim_cur), static_cast<std::uint64_t>(value.rlim_max)};
+    return true;
+}
+
+bool SetOpenFileLimit(const OpenFileLimit& limit)
+{
+    const rlimit value{static_cast<rlim_t>(limit.current), static_cast<rlim_t>(limit.maximum)};
+    return setrlimit(RLIMIT_NOFILE, &value) == 0;
+}
+
+int LowestFreeFileDescriptor()
+{
+    const int descriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0)
+        close(descriptor);
+    return descriptor;
 }
 
 }  // namespace platform

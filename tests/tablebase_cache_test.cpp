@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
 #include "tablebases/block_cache.h"
 #include "tablebases/registry.h"
+#include "tablebases/tablebase_probe.h"
 #include "tests/support/emd_writer.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tablebase_files.h"
 #include "tests/support/tablebase_positions.h"
@@ -24,7 +31,9 @@ constexpr int Kppkp = 36;
 constexpr int Knnkn = 47;
 constexpr u32 KnnknLength = 44118240;  // White to move: 5,386 blocks, the last one short
 constexpr u32 KnnknBlocks = (KnnknLength + TablebaseBlockBytes - 1) / TablebaseBlockBytes;
+constexpr int Knnkb = 48;  // White to move as long as knnkn
 constexpr int Krnknn = 151;  // 16-bit values
+constexpr u32 KrnknnEntries = 2723107830u;  // White to move: 664,822 blocks, the last one short
 constexpr int Kqkn = 17;
 constexpr u32 KqknLength = 1563735;  // White to move: 191 blocks
 
@@ -390,4 +399,294 @@ TEST_F(TablebaseCache, DamagedCompressedBlocks)
     EXPECT_TRUE(results.count(1));
 }
 
+// The tables below repeat in every block a short pattern of the block's own, so that a value read
+// from another block or from another place in the block shows.
+u64 Mixed(u64 seed, u64 n)
+{
+    u64 z = seed * 0xD1B54A32D192ED03ull + n * 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// 16-bit tables: three values a block, the whole range of 16 bits.
+constexpr u32 WidePatternValues = 3;
+constexpr u32 ValuesPerBlock = TablebaseBlockBytes / 2;
+
+i32 WideValue(u64 index)
+{
+    const u64 place = index / ValuesPerBlock * WidePatternValues + index % ValuesPerBlock % WidePatternValues;
+    return static_cast<i16>(static_cast<std::uint16_t>(Mixed(16, place)));
+}
+
+EmdFile WideTable(u64 entries)
+{
+    return WriteRepeatingEmdFile(2 * entries, 2 * WidePatternValues, [](u32 block, std::span<u8> pattern) {
+        for (u32 t = 0; t < WidePatternValues; ++t) {
+            const u32 word = static_cast<u32>(WideValue(u64{block} * ValuesPerBlock + t)) & 0xFFFF;
+            pattern[2 * t] = static_cast<u8>(word & 255);
+            pattern[2 * t + 1] = static_cast<u8>(word >> 8);
+        }
+    });
+}
+
+// 8-bit tables: five bytes a block, from a seed, so that two files of a class differ everywhere.
+constexpr u32 BytePatternLength = 5;
+
+i32 RepeatingValue(u64 seed, u64 index)
+{
+    const u64 block = index / TablebaseBlockBytes;
+    const u64 place = block * BytePatternLength + index % TablebaseBlockBytes % BytePatternLength;
+    return TableByteValue(static_cast<i8>(static_cast<u8>(Mixed(seed, place))));
+}
+
+void WriteRepeatingTable(const std::string& path, u64 bytes, u64 seed)
+{
+    const EmdFile file = WriteRepeatingEmdFile(bytes, BytePatternLength, [seed](u32 block, std::span<u8> pattern) {
+        for (u32 t = 0; t < BytePatternLength; ++t)
+            pattern[t] = static_cast<u8>(Mixed(seed, u64{block} * BytePatternLength + t));
+    });
+    WriteTableFile(path, file.bytes);
+}
+
+// A FEN of pieces named like "Kd4" (White upper case), or of its colour reversal: colours exchanged,
+// ranks mirrored and the other side to move.
+std::string PiecesFen(const std::vector<std::string>& pieces, bool whiteToMove, bool reversed)
+{
+    char board[8][8];
+    for (auto& rank : board)
+        std::fill(std::begin(rank), std::end(rank), '.');
+    for (const std::string& piece : pieces) {
+        const int file = piece[1] - 'a';
+        const int rank = reversed ? '8' - piece[2] : piece[2] - '1';
+        char letter = piece[0];
+        if (reversed)
+            letter = static_cast<char>(std::isupper(letter) ? std::tolower(letter) : std::toupper(letter));
+        board[rank][file] = letter;
+    }
+    std::string fen;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            if (board[rank][file] == '.') {
+                ++empty;
+                continue;
+            }
+            if (empty > 0)
+                fen += static_cast<char>('0' + empty);
+            empty = 0;
+            fen += board[rank][file];
+        }
+        if (empty > 0)
+            fen += static_cast<char>('0' + empty);
+        if (rank > 0)
+            fen += '/';
+    }
+    return fen + ((whiteToMove != reversed) ? " w - -" : " b - -");
+}
+
+// A compressed 16-bit table at its full length: 2,723,107,830 values, 5.4 GB of table in a file of
+// twelve megabytes. The values come back whole (both bytes, the low one unsigned), past 2^31
+// entries and in the short last block, through the cache and through the probe.
+TEST_F(TablebaseCache, CompressedWideTable)
+{
+    const std::string directory = scratch.Path("wide");
+    std::filesystem::create_directories(directory);
+    {
+        const EmdFile file = WideTable(KrnknnEntries);
+        ASSERT_EQ(file.layout.compressedSizes.size(), 664822u);
+        EXPECT_EQ(file.layout.lastBlockSize, 2028u);
+        EXPECT_EQ(file.storedBlocks, 0u);
+        WriteTableFile(directory + "/krnknn.nbw.emd", file.bytes);
+    }
+    ASSERT_EQ(RegisterAndLayOut(directory), 6);
+    const TablebaseDescriptor& krnknn = TablebaseDescriptors[Krnknn];
+    ASSERT_NE(krnknn.decodeInfo[0], nullptr);
+    EXPECT_EQ(krnknn.tableEntries[0], KrnknnEntries);
+    EXPECT_EQ(krnknn.expectedLength[0], KrnknnEntries);
+
+    // Block edges, the edges of 2^31, the last block, and a scattered sample.
+    std::vector<u32> indices = {0,           1,           2,           ValuesPerBlock - 1, ValuesPerBlock,
+                                0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0x80000FFFu,        0x80001000u,
+                                KrnknnEntries - 1015, KrnknnEntries - 1014, KrnknnEntries - 1};
+    u64 seed = 99;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        indices.push_back(static_cast<u32>((seed >> 20) % KrnknnEntries));
+    }
+    int wrong = 0;
+    for (const u32 index : indices)
+        if (ReadTablebaseValue(Krnknn, 0, index) != WideValue(index) && ++wrong <= 3)
+            ADD_FAILURE() << "index " << index << ": " << ReadTablebaseValue(Krnknn, 0, index) << " read, "
+                          << WideValue(index) << " written";
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(ReadTablebaseValue(Krnknn, 0, KrnknnEntries), TablebaseNoValue);
+    EXPECT_EQ(ReadTablebaseValue(Krnknn, 1, 0), TablebaseNoValue);  // no file for Black to move
+    EXPECT_NE(krnknn.fileName[0], nullptr);
+
+    // Through the probe: White with rook and knight to move, and the same with colours reversed (the
+    // first-named side Black, to move), the rook on every free square off the other king's file and
+    // rank. Kings on the last king pair give entries past 2^31.
+    const std::vector<std::vector<std::string>> placements = {{"Kd4", "Nb2", "kh8", "na8", "nc8"},
+                                                              {"Kb1", "Ng1", "ke5", "na5", "nh5"}};
+    constexpr i32 Untouched = 12345;
+    int probed = 0, pastTwoToThe31 = 0, belowIt = 0;
+    for (const std::vector<std::string>& placement : placements) {
+        const char blackKingFile = placement[2][1];
+        const char blackKingRank = placement[2][2];
+        for (char file = 'a'; file <= 'h'; ++file)
+            for (char rank = '1'; rank <= '8'; ++rank) {
+                const std::string rook = std::string("R") + file + rank;
+                const bool taken = std::any_of(placement.begin(), placement.end(),
+                                               [&](const std::string& p) { return p.substr(1) == rook.substr(1); });
+                if (taken || file == blackKingFile || rank == blackKingRank)
+                    continue;
+                std::vector<std::string> pieces = placement;
+                pieces.push_back(rook);
+                for (const bool reversed : {false, true}) {
+                    const std::string fen = PiecesFen(pieces, true, reversed);
+                    SCOPED_TRACE(fen);
+                    auto p = PositionFromFen(fen);
+                    const u32 index = CalculatorIndex(Krnknn, 0, *p, reversed, -1);
+                    const i32 value = WideValue(index);
+                    i32 score = Untouched;
+                    const bool found = ProbeTablebase(*p, score);
+                    EXPECT_EQ(found, value != TablebaseNoValue);
+                    const i32 expected = !found ? Untouched
+                                         : value > 0 ? 2 * value - TablebaseWinOffset
+                                         : value < 0 ? 2 * value + TablebaseLossOffset
+                                                     : 0;
+                    EXPECT_EQ(score, expected) << "index " << index << " value " << value;
+                    ++probed;
+                    (index >= 0x80000000u ? pastTwoToThe31 : belowIt)++;
+                }
+            }
+    }
+    EXPECT_GT(probed, 150);
+    EXPECT_GT(pastTwoToThe31, 0);
+    EXPECT_GT(belowIt, 0);
+}
+
+// When no file handle is left, the cache closes every tablebase file and its second open succeeds:
+// the value comes back and the side stays registered; the blocks held stay cached, and the files
+// closed open again when a block of theirs is needed.
+TEST_F(TablebaseCache, OpenSucceedsOnItsRetryAfterAllFilesAreClosed)
+{
+    for (int id : {Kpk, Krk, Kqk})
+        WriteSolvedTables(scratch.Path(""), id, CTableSpelling::Plain);
+    ASSERT_EQ(RegisterAndLayOut(scratch.Path("")), 3);
+    const std::vector<u8> tables[] = {SolvedTable(Kpk, 0), SolvedTable(Krk, 0), SolvedTable(Kqk, 0)};
+    auto solved = [&](int id, u32 index) {
+        const std::vector<u8>& table = tables[id == Kpk ? 0 : id == Krk ? 1 : 2];
+        return TableByteValue(static_cast<i8>(table[index]));
+    };
+    auto open = [](int id) { return TablebaseDescriptors[id].file[0] != nullptr; };
+    EXPECT_EQ(ReadTablebaseValue(Krk, 0, 100), solved(Krk, 100));
+    EXPECT_EQ(ReadTablebaseValue(Kqk, 0, 100), solved(Kqk, 100));
+    ASSERT_TRUE(open(Krk) && open(Kqk));
+
+    CBlockLoadCounter loads;
+    {
+        CFileHandlesUsedUp noHandles;
+        ASSERT_TRUE(noHandles.Active());
+        std::FILE* file = platform::OpenFileForReading(scratch.Path("kpk.nbw").c_str());
+        if (file != nullptr)
+            std::fclose(file);
+        ASSERT_EQ(file, nullptr) << "a file opens with no handle left";
+
+        // 1. kpk's first block: its open fails, every file is closed, and the second open succeeds.
+        EXPECT_EQ(ReadTablebaseValue(Kpk, 0, 30000), solved(Kpk, 30000));
+        EXPECT_TRUE(open(Kpk));
+        EXPECT_NE(TablebaseDescriptors[Kpk].fileName[0], nullptr);
+        EXPECT_FALSE(open(Krk));
+        EXPECT_FALSE(open(Kqk));
+        EXPECT_EQ(loads.Loads(Kpk, 0, 3), 1);
+
+        // 2. krk's block 0 is still cached: neither its file nor a read is needed.
+        EXPECT_EQ(ReadTablebaseValue(Krk, 0, 101), solved(Krk, 101));
+        EXPECT_FALSE(open(Krk));
+        EXPECT_EQ(loads.Total(), 1);
+
+        // 3. A new block of krk opens its file on the other handle the closing freed ...
+        EXPECT_EQ(ReadTablebaseValue(Krk, 0, 20000), solved(Krk, 20000));
+        EXPECT_TRUE(open(Krk) && open(Kpk));
+        // ... and kqk's finds none left: kpk and krk are closed for it.
+        EXPECT_EQ(ReadTablebaseValue(Kqk, 0, 20000), solved(Kqk, 20000));
+        EXPECT_TRUE(open(Kqk));
+        EXPECT_FALSE(open(Kpk) || open(Krk));
+        EXPECT_EQ(loads.Total(), 3);
+    }
+    for (int id : {Kpk, Krk, Kqk})
+        for (int side = 0; side < 2; ++side)
+            EXPECT_NE(TablebaseDescriptors[id].fileName[side], nullptr) << TablebaseDescriptors[id].name << side;
+    EXPECT_EQ(ReadTablebaseValue(Kpk, 0, 40000), solved(Kpk, 40000));
+}
+
+// Registering again while every one of the 2,025 blocks is in use: no block of the files registered
+// before is read again, whether their class comes back with other files or not at all, and the
+// cache goes on loading, evicting and chaining blocks as before.
+TEST_F(TablebaseCache, RegisteringAgainWithAFullCache)
+{
+    const std::string first = scratch.Path("first");
+    const std::string second = scratch.Path("second");
+    const std::string third = scratch.Path("third");
+    for (const std::string& directory : {first, second, third})
+        std::filesystem::create_directories(directory);
+    WriteRepeatingTable(first + "/knnkn.nbw.emd", KnnknLength, 1);
+    WriteRepeatingTable(second + "/knnkn.nbw.emd", KnnknLength, 2);
+    WriteRepeatingTable(third + "/knnkb.nbw.emd", KnnknLength, 3);
+    // Wrong values among the blocks from..to (either way), each read at an offset of its own.
+    auto wrongValues = [](int id, u64 seed, int from, int to) {
+        int wrong = 0;
+        for (int block = from;; block += from <= to ? 1 : -1) {
+            const u32 offset = static_cast<u32>(block * 37 + to) % TablebaseBlockBytes;
+            const u32 index = static_cast<u32>(block) * TablebaseBlockBytes + offset;
+            wrong += ReadTablebaseValue(id, 0, index) != RepeatingValue(seed, index);
+            if (block == to)
+                break;
+        }
+        return wrong;
+    };
+    constexpr int Full = TablebaseCacheBlocks;
+
+    // 1. The cache full of the first knnkn.
+    ASSERT_EQ(RegisterAndLayOut(first), 5);
+    EXPECT_EQ(wrongValues(Knnkn, 1, 0, Full - 1), 0);
+    EXPECT_EQ(ChainRecords(Knnkn, 0), Full);
+    ASSERT_NE(TablebaseDescriptors[Knnkn].file[0], nullptr);
+
+    // 2. knnkn again, from other files: every block is loaded anew, in any order.
+    {
+        const CTablebaseRegistration registration = RegisterTablebases(second.c_str());
+        ASSERT_TRUE(registration.failureText.IsEmpty()) << registration.failureText.GetString();
+        EXPECT_EQ(registration.maxPieces, 5);
+    }
+    EXPECT_EQ(TablebaseDescriptors[Knnkn].file[0], nullptr);
+    EXPECT_EQ(ChainRecords(Knnkn, 0), 0);
+    CBlockLoadCounter loads;
+    EXPECT_EQ(wrongValues(Knnkn, 2, Full - 1, 0), 0);
+    EXPECT_EQ(loads.Total(), Full);
+    EXPECT_EQ(wrongValues(Knnkn, 2, 0, Full - 1), 0);  // all held now
+    EXPECT_EQ(loads.Total(), Full);
+    EXPECT_EQ(wrongValues(Knnkn, 2, 2 * Full - 1, Full), 0);  // each evicting one of the above
+    EXPECT_EQ(loads.Total(), 2 * Full);
+    EXPECT_EQ(wrongValues(Knnkn, 2, 0, 40), 0);
+    EXPECT_EQ(loads.Total(), 2 * Full + 41);
+    EXPECT_EQ(ChainRecords(Knnkn, 0), Full);
+
+    // 3. knnkn no longer registered, its blocks filling the cache: knnkb's blocks take their place.
+    {
+        const CTablebaseRegistration registration = RegisterTablebases(third.c_str());
+        ASSERT_TRUE(registration.failureText.IsEmpty()) << registration.failureText.GetString();
+        EXPECT_EQ(registration.maxPieces, 5);
+    }
+    EXPECT_EQ(TablebaseDescriptors[Knnkn].hashHeads[0], nullptr);
+    EXPECT_EQ(ReadTablebaseValue(Knnkn, 0, 0), TablebaseNoValue);
+    loads.Clear();
+    EXPECT_EQ(wrongValues(Knnkb, 3, 0, Full + 99), 0);
+    EXPECT_EQ(loads.Total(), Full + 100);
+    EXPECT_EQ(ChainRecords(Knnkb, 0), Full);
+}
+
 }  // namespace
+

@@ -362,6 +362,78 @@ EmdFile WriteEmdFile(const std::vector<u8>& table, const EmdOptions& options)
     return file;
 }
 
+EmdFile WriteRepeatingEmdFile(u64 tableBytes, u32 period, const EmdPatternOf& patternOf)
+{
+    constexpr int log2 = 13;
+    constexpr u32 blockSize = 1u << log2;
+    if (period == 0 || period >= blockSize)
+        throw std::invalid_argument("pattern period");
+    const u64 blockCount = (tableBytes + blockSize - 1) / blockSize;
+    if (blockCount > 0xFFFFFFFFu)
+        throw std::invalid_argument("table size");
+
+    EmdFile file;
+    EmdLayout& layout = file.layout;
+    layout.log2BlockSize = log2;
+    layout.distances.fill(period);
+    auto blockBytes = [&](u32 block) {
+        return static_cast<u32>(std::min<u64>(blockSize, tableBytes - u64{block} * blockSize));
+    };
+    std::vector<u8> pattern(period);
+    std::vector<Token> tokens;
+    // The pattern's literals, as many as the block holds, then one match at the first distance.
+    auto parse = [&](u32 block) {
+        const u32 size = blockBytes(block);
+        patternOf(block, pattern);
+        tokens.clear();
+        for (u32 i = 0; i < std::min(size, period); i++)
+            tokens.push_back({pattern[i], 0, 0});
+        if (size > period)
+            tokens.push_back(MatchToken(0, size - period));
+    };
+
+    // 1. One main code for all blocks, from every block's tokens.
+    std::vector<u64> frequencies(1024, 0);
+    for (u32 block = 0; block < blockCount; block++) {
+        parse(block);
+        for (const Token& token : tokens)
+            frequencies[token.symbol]++;
+    }
+    const std::vector<u8> lengths = CodeLengths(frequencies);
+    std::copy(lengths.begin(), lengths.end(), layout.codeLengths.begin());
+    const SymbolWriter code(lengths);
+
+    // 2. The blocks, coded again from their tokens; one that would not shrink is stored.
+    std::vector<u8> body;
+    layout.compressedSizes.reserve(static_cast<std::size_t>(blockCount));
+    for (u32 block = 0; block < blockCount; block++) {
+        parse(block);
+        const u32 size = blockBytes(block);
+        BitWriter stream;
+        for (const Token& token : tokens) {
+            code.Put(stream, token.symbol);
+            stream.Put(token.extra, token.extraBits);
+        }
+        std::vector<u8> bytes = stream.Bytes();
+        if (bytes.empty())
+            bytes.push_back(0);
+        if (bytes.size() >= size) {
+            bytes.resize(size);
+            for (u32 i = 0; i < size; i++)
+                bytes[i] = pattern[i % period];
+            file.storedBlocks++;
+        }
+        layout.compressedSizes.push_back(static_cast<u32>(bytes.size()));
+        body.insert(body.end(), bytes.begin(), bytes.end());
+        if (block + 1 == blockCount)
+            layout.lastBlockSize = size;
+    }
+
+    file.bytes = BuildEmdHeader(layout);
+    file.bytes.insert(file.bytes.end(), body.begin(), body.end());
+    return file;
+}
+
 FileHandle OpenBytesAsFile(const std::vector<u8>& bytes)
 {
     FileHandle file(std::tmpfile());

@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/types.h"
@@ -36,6 +38,13 @@ struct EmdFile {
 };
 
 EmdFile WriteEmdFile(const std::vector<u8>& table, const EmdOptions& options = {});
+
+// A table too large to hold or to parse (the 16-bit six-piece classes run to gigabytes), in blocks
+// of 8,192 bytes that each repeat a pattern of their own: block b is the `period` bytes that
+// patternOf(b, pattern) writes, over and over, cut at the block's end (the last block ends with the
+// table). Each block is coded as the pattern's literals and one match, so that it costs a few bytes.
+using EmdPatternOf = std::function<void(u32 block, std::span<u8> pattern)>;
+EmdFile WriteRepeatingEmdFile(u64 tableBytes, u32 period, const EmdPatternOf& patternOf);
 
 // An anonymous temporary file holding `bytes`, positioned at its start.
 struct FileCloser {

@@ -85,3 +85,20 @@ void CBlockLoadCounter::Clear()
     LoadCounts.clear();
     LoadTotal = 0;
 }
+
+CFileHandlesUsedUp::CFileHandlesUsedUp()
+{
+    if (!platform::GetOpenFileLimit(previous_))
+        return;
+    const int lowestFree = platform::LowestFreeFileDescriptor();
+    if (lowestFree < 0)
+        return;
+    active_ = platform::SetOpenFileLimit({static_cast<u64>(lowestFree), previous_.maximum});
+}
+
+CFileHandlesUsedUp::~CFileHandlesUsedUp()
+{
+    if (active_) {
+        EXPECT_TRUE(platform::SetOpenFileLimit(previous_));
+    }
+}

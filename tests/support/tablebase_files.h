@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "platform/file.h"
 #include "tablebases/block_cache.h"
 
 // Forgets every registration (a fresh empty directory is walked) and, when the cache is laid out,
@@ -42,4 +43,21 @@ public:
 
 private:
     TablebaseBlockLoader previous_;
+};
+
+// While it lives, the process opens no more files until it closes one, as when the system has no
+// handles left: its limit on open files is the lowest free descriptor. Active() is false when the
+// limit could not be lowered.
+class CFileHandlesUsedUp {
+public:
+    CFileHandlesUsedUp();
+    ~CFileHandlesUsedUp();
+    CFileHandlesUsedUp(const CFileHandlesUsedUp&) = delete;
+    CFileHandlesUsedUp& operator=(const CFileHandlesUsedUp&) = delete;
+
+    bool Active() const { return active_; }
+
+private:
+    platform::OpenFileLimit previous_{};
+    bool active_ = false;
 };
