@@ -153,10 +153,17 @@ TEST(AnnotationPasses, FilesFromPgnToOneLine)
     EXPECT_EQ(ReadFileBytes(scratch.Path("three.txt")),
               "e4 e5 Nf3 Nc6 Bc4 Nd4 Nxe5 Qg5 Nxf7?? Qxg2 Rf1 Qxe4 Be2 Nf3\n");
 
-    // A missing input leaves an empty output, not the text of an earlier run.
-    AnnotatePass1(scratch.Path("missing.pgn").c_str(), scratch.Path("one.txt").c_str());
-    EXPECT_TRUE(PathExists(scratch.Path("one.txt")));
-    EXPECT_EQ(ReadFileBytes(scratch.Path("one.txt")), "");
+    // An input that cannot be read (missing, a directory) leaves an empty output, not the text of an
+    // earlier run, and says so; an output that cannot be created is told apart.
+    for (const std::string& input : {scratch.Path("missing.pgn"), scratch.Path("")}) {
+        WriteFileBytes(scratch.Path("one.txt"), "earlier");
+        EXPECT_EQ(AnnotatePass1(input.c_str(), scratch.Path("one.txt").c_str()), PassOutcome::CannotRead) << input;
+        EXPECT_TRUE(PathExists(scratch.Path("one.txt")));
+        EXPECT_EQ(ReadFileBytes(scratch.Path("one.txt")), "");
+    }
+    EXPECT_EQ(AnnotatePass2(scratch.Path("in.pgn").c_str(), scratch.Path("none/two.txt").c_str()),
+              PassOutcome::CannotWrite);
+    EXPECT_EQ(AnnotatePass3(scratch.Path("two.txt").c_str(), scratch.Path("three.txt").c_str()), PassOutcome::Done);
 }
 
 // A search result given by the test for the position at a ply: the move in coordinates and the
