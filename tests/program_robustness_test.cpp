@@ -161,6 +161,8 @@ TEST(ProgramRobustness, ToolsAnswerFilesThatCannotBeRead)
         std::vector<std::string> answer;
     } tools[] = {
         {"test_epd @ 10 0", {"Solved: 0", "Unsolved: 0"}},
+        {"create_opening_book @ book.bk", {"Cannot read the games file: @"}},
+        {"create_opening_book_old @ book.bk", {"Cannot read the games file: @"}},
     };
     ScratchDirectory scratch;
     WriteFileBytes(scratch.Path("Marox.ini"), "max_transp_size=1\nmax_pawns_size=1\n");
