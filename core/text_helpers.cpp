@@ -107,8 +107,14 @@ CString GetEnvironmentText(const CString& name)
 
 CString TempDirectory()
 {
+    // TEMP is the Windows name and mostly unset here; without a fallback the temporary files would
+    // fall into the working directory, over the user's own files of the same names.
     CString directory = GetEnvironmentText("TEMP");
-    if (directory.IsEmpty() || directory[directory.GetLength() - 1] == '/')
+    if (directory.IsEmpty())
+        directory = GetEnvironmentText("TMPDIR");
+    if (directory.IsEmpty())
+        directory = "/tmp";
+    if (directory[directory.GetLength() - 1] == '/')
         return directory;
     return directory + "/";
 }

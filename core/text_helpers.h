@@ -32,8 +32,8 @@ void SplitWords(CString text, CStringArray& words);
 // The value of an environment variable; the empty text when it is unset.
 CString GetEnvironmentText(const CString& name);
 
-// The directory for temporary files from TEMP, ending in "/"; empty when TEMP is unset or empty,
-// so that the callers' files then fall into the working directory.
+// The directory for temporary files, ending in "/": TEMP, else TMPDIR, else /tmp (an empty variable
+// counts as unset). Shared with other users: callers make a private directory inside it.
 CString TempDirectory();
 
 // Today's local date as the PGN Date tag writes it: "2024.03.07".

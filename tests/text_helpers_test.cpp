@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/text_helpers.h"
+#include "tests/support/environment.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -132,22 +133,27 @@ TEST(TextHelpers, TrimLeadingBlanksOnlyBlanks)
     EXPECT_EQ(TrimLeadingBlanks("").Str(), "");
 }
 
-TEST(TextHelpers, TempDirectoryEndsWithOneSeparator)
+// TEMP, else TMPDIR, else /tmp; an empty variable counts as unset; one final "/".
+TEST(TextHelpers, TempDirectoryFromTempTmpdirOrTmp)
 {
-    const std::string saved = GetEnvironmentText("TEMP").Str();
-    const bool wasSet = std::getenv("TEMP") != nullptr;
-
-    setenv("TEMP", "/var/tmp/", 1);
-    EXPECT_EQ(TempDirectory().Str(), "/var/tmp/");
-    setenv("TEMP", "/var/tmp", 1);
-    EXPECT_EQ(TempDirectory().Str(), "/var/tmp/");
-    setenv("TEMP", "", 1);
-    EXPECT_EQ(TempDirectory().Str(), "");
-    unsetenv("TEMP");
-    EXPECT_EQ(TempDirectory().Str(), "");
-
-    if (wasSet)
-        setenv("TEMP", saved.c_str(), 1);
+    const struct {
+        const char* temp;
+        const char* tmpdir;
+        const char* directory;
+    } cases[] = {
+        {"/var/tmp/", "/srv", "/var/tmp/"},
+        {"/var/tmp", nullptr, "/var/tmp/"},
+        {"", "/srv/scratch", "/srv/scratch/"},
+        {nullptr, "/srv/scratch/", "/srv/scratch/"},
+        {nullptr, "", "/tmp/"},
+        {nullptr, nullptr, "/tmp/"},
+    };
+    for (const auto& c : cases) {
+        const ScopedEnvironment temp("TEMP", c.temp);
+        const ScopedEnvironment tmpdir("TMPDIR", c.tmpdir);
+        EXPECT_EQ(TempDirectory().Str(), c.directory) << (c.temp ? c.temp : "unset") << " "
+                                                      << (c.tmpdir ? c.tmpdir : "unset");
+    }
 }
 
 TEST(TextHelpers, TodayPgnDateHasThePgnForm)
