@@ -57,11 +57,9 @@ bool PrepareSearch(CGame& game)
     return BuildRootMoves(engine) == RootMovesFound;
 }
 
-// A closed or missing output file takes nothing.
 void WriteText(std::FILE* file, const CString& text)
 {
-    if (file != nullptr)
-        std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), file);
+    std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), file);
 }
 
 // What the annotation carries from one ply to the next: the engine's choice for the position about
@@ -99,6 +97,10 @@ void AnnotateGame(CGame& game, const CString& pgnFile, const CString& outFile, u
 
     // 2. PGN -> game1 -> game2 -> game3: one line of SAN tokens per game.
     const PassOutcome first = AnnotatePass1(pgnFile, pass1);
+    if (first == PassOutcome::CannotRead) {
+        PrintLine("Cannot read the PGN file: " + pgnFile);
+        return;
+    }
     CStringArray lines;
     if (first == PassOutcome::CannotWrite || AnnotatePass2(pass1, pass2) != PassOutcome::Done ||
         AnnotatePass3(pass2, pass3) != PassOutcome::Done || !ReadTextLines(pass3, lines)) {
@@ -129,9 +131,13 @@ void AnnotateGameLine(CGame& game, const CString& line, const CString& outFile, 
     if (moves.size() != static_cast<std::size_t>(tokens.GetSize()))
         return;
 
-    // 2. From the start again, with the output file.
+    // 2. From the start again, with the output file; without it the searches would be for nothing.
     StartFromInitialPosition(game);
     std::FILE* file = std::fopen(outFile.GetString(), "wb");
+    if (file == nullptr) {
+        PrintLine("Cannot create the output file: " + outFile);
+        return;
+    }
     CPosition& position = game.position;
     CEngine& engine = game.engine;
     CEngineChoice best;
@@ -189,7 +195,6 @@ void AnnotateGameLine(CGame& game, const CString& line, const CString& outFile, 
     }
 
     // 8. Done.
-    if (file != nullptr)
-        std::fclose(file);
+    std::fclose(file);
     PrintLine("Annotate finished.");
 }

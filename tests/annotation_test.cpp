@@ -268,8 +268,8 @@ TEST_F(AnnotationTest, BlocksFollowTheThresholdAndTheMarksFollowTheLoss)
 }
 
 // The last move mates: the position after it is not searched and gets no block, however low the
-// threshold. An output file that cannot be created takes nothing and the annotation still ends.
-TEST_F(AnnotationTest, NoSearchAfterMateAndNoFileNeeded)
+// threshold.
+TEST_F(AnnotationTest, NoSearchAfterMate)
 {
     const std::map<i32, ScriptedResult> script = {
         {0, {"e2e4", 30}}, {1, {"e7e5", 100}}, {2, {"d2d4", 40}}, {3, {"b8c6", 200}}};
@@ -281,18 +281,27 @@ TEST_F(AnnotationTest, NoSearchAfterMateAndNoFileNeeded)
     EXPECT_EQ(blocks.find("Qh4"), std::string::npos) << blocks;
     EXPECT_EQ(game->position.ply, 4);
     EXPECT_EQ(BuildRootMoves(game->engine), RootCheckmate);
+}
 
-    const std::string unwritable = scratch.Path("no-such-directory/annotated.txt");
-    searchedPlies.clear();
-    const std::string printed = CaptureOutput([&] {
-        AnnotateGameLine(*game, "f3 e5 g4 Qh4", unwritable.c_str(), -30000, [&](CEngine& engine) {
-            searchedPlies.push_back(engine.game->ply);
-            return engine.rootMoves[0];
+// An output file that cannot be created is named before any search, and nothing is searched: the
+// work would be lost.
+TEST_F(AnnotationTest, OutputFileThatCannotBeCreatedStopsBeforeAnySearch)
+{
+    std::filesystem::create_directories(scratch.Path("a-directory"));
+    for (const std::string& unwritable : {scratch.Path("no-such-directory/annotated.txt"), scratch.Path("a-directory")}) {
+        SCOPED_TRACE(unwritable);
+        searchedPlies.clear();
+        const std::string printed = CaptureOutput([&] {
+            AnnotateGameLine(*game, "f3 e5 g4 Qh4", unwritable.c_str(), -30000, [&](CEngine& engine) {
+                searchedPlies.push_back(engine.game->ply);
+                return engine.rootMoves[0];
+            });
         });
-    });
-    EXPECT_EQ(printed, "Annotate finished.\n");
-    EXPECT_EQ(searchedPlies.size(), 4u);
-    EXPECT_FALSE(PathExists(unwritable));
+        EXPECT_EQ(printed, "Cannot create the output file: " + unwritable + "\n");
+        EXPECT_TRUE(searchedPlies.empty());
+        EXPECT_FALSE(PathExists(scratch.Path("no-such-directory")));
+    }
+    EXPECT_EQ(LoggedLines().back(), "O: Cannot create the output file: " + scratch.Path("a-directory"));
 }
 
 // Tokens that are no legal move stop the annotation before any search or output file; the position
@@ -350,13 +359,17 @@ TEST_F(AnnotationTest, CommandUsesAPrivateTemporaryDirectoryAndNeedsExactlyOneGa
     } refusals[] = {
         {"two.pgn", "The input file should have exactly one line.\n", 1},
         {"none.pgn", "The input file should have exactly one line.\n", 1},
-        {"missing.pgn", "The input file should have exactly one line.\n", 1},
+        {"missing.pgn", "Cannot read the PGN file: @\n", 1},
+        {"", "Cannot read the PGN file: @\n", 1},  // the scratch directory itself
         {"wrong.pgn", "Wrong move: Ke3\n", 2},
     };
     for (const auto& c : refusals) {
         SCOPED_TRACE(c.input);
         const std::string command = "annotate " + scratch.Path(c.input) + " " + OutPath() + " 20 0";
-        EXPECT_EQ(CaptureOutput([&] { EXPECT_TRUE(RunCommand(*game, command.c_str())); }), c.printed);
+        std::string printed = c.printed;
+        if (printed.find('@') != std::string::npos)
+            printed.replace(printed.find('@'), 1, scratch.Path(c.input));
+        EXPECT_EQ(CaptureOutput([&] { EXPECT_TRUE(RunCommand(*game, command.c_str())); }), printed);
         EXPECT_EQ(game->position.ply, c.plyAfter);
         EXPECT_FALSE(PathExists(OutPath()));
         EXPECT_TRUE(std::filesystem::is_empty(temp));

@@ -163,6 +163,7 @@ TEST(ProgramRobustness, ToolsAnswerFilesThatCannotBeRead)
         {"test_epd @ 10 0", {"Solved: 0", "Unsolved: 0"}},
         {"create_opening_book @ book.bk", {"Cannot read the games file: @"}},
         {"create_opening_book_old @ book.bk", {"Cannot read the games file: @"}},
+        {"annotate @ notes.txt 10 0", {"Cannot read the PGN file: @"}},
     };
     ScratchDirectory scratch;
     WriteFileBytes(scratch.Path("Marox.ini"), "max_transp_size=1\nmax_pawns_size=1\n");
@@ -177,6 +178,14 @@ TEST(ProgramRobustness, ToolsAnswerFilesThatCannotBeRead)
             input.push_back("ping " + std::to_string(++ping));
             expected.push_back("pong " + std::to_string(ping));
         }
+    }
+    // The output file of annotate, where none can be created: named before any search.
+    WriteFileBytes(scratch.Path("fool.pgn"), "1. f3 e5 2. g4 Qh4# 0-1\n");
+    for (const char* output : {"a-directory", "no-such-directory/notes.txt"}) {
+        input.push_back("annotate fool.pgn " + std::string(output) + " 10 0");
+        expected.push_back("Cannot create the output file: " + std::string(output));
+        input.push_back("ping " + std::to_string(++ping));
+        expected.push_back("pong " + std::to_string(ping));
     }
     input.push_back("quit");
     SessionOptions options;
