@@ -344,7 +344,7 @@ TEST_F(AnnotationTest, CommandUsesAPrivateTemporaryDirectoryAndNeedsExactlyOneGa
     std::filesystem::create_directories(temp);
     const ScopedEnvironment setTemp("TEMP", temp.c_str());
 
-    const std::string oneGame = "[Event \"Fool's (mate\"]\n\n1.f3 e5 2.g4 Qh4#\n";
+    const std::string oneGame = "[Event \"Fool's (mate\"]\n\n1.f3 e5 2.g4 Qh4# 0-1\n";
     WriteFileBytes(scratch.Path("one.pgn"), oneGame);
     WriteFileBytes(scratch.Path("two.pgn"), oneGame + "\n" + oneGame);
     WriteFileBytes(scratch.Path("none.pgn"), "[Event \"?\"]\n{no moves}\n");
@@ -486,7 +486,7 @@ std::vector<Block> ReadBlocks(const std::string& text)
 const char* const TrapGame =
     "[Event \"Rapid (2\"]\n[Site \"{Club}\"]\n[White \"A\"]\n[Black \"B\"]\n\n"
     "1.e4 e5 2.Nf3 {the usual} Nc6 3.Bc4 Nd4 $6 (3...Bc5 4.c3) 4.Nxe5 Qg5 5.Nxf7 Qxg2 6.Rf1 Qxe4+\n"
-    "7.Be2 Nf3#\n";
+    "7.Be2 Nf3# 0-1\n";
 const char* const TrapMoves = "e2e4 e7e5 g1f3 b8c6 f1c4 c6d4 f3e5 d8g5 e5f7 g5g2 h1f1 g2e4 c4e2 d4f3";
 
 // The real program annotates the trap with a few milliseconds per move and threshold 0, TEMP unset
