@@ -18,9 +18,10 @@ struct CMoveText {
     CString wrongMove;   // coordinates of the first move that does not replay; empty when all do
 };
 
-// The lines of numbered SAN, ended by the result marker. The line is written out as soon as it holds more than PgnLineLength
-// characters, after a move number as well as after a move, so a Black move may open a line
-// without its number. When Black moves first its number is written with "..." instead of ".".
+// The lines of numbered SAN, ended by the result marker. The line is written out as soon as it
+// holds more than PgnLineLength characters, after a move number as well as after a move, so a Black
+// move may open a line without its number. When Black moves first its number is written with "..."
+// instead of ".".
 CMoveText BuildMoveText(const CGame& game, CPosition& replay)
 {
     CMoveText text;

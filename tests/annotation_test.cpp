@@ -288,7 +288,8 @@ TEST_F(AnnotationTest, NoSearchAfterMate)
 TEST_F(AnnotationTest, OutputFileThatCannotBeCreatedStopsBeforeAnySearch)
 {
     std::filesystem::create_directories(scratch.Path("a-directory"));
-    for (const std::string& unwritable : {scratch.Path("no-such-directory/annotated.txt"), scratch.Path("a-directory")}) {
+    for (const std::string& unwritable :
+         {scratch.Path("no-such-directory/annotated.txt"), scratch.Path("a-directory")}) {
         SCOPED_TRACE(unwritable);
         searchedPlies.clear();
         const std::string printed = CaptureOutput([&] {

@@ -200,7 +200,8 @@ TEST(TextHelpers, ReadTextLinesLineEndsAndTheLongLineRule)
     EXPECT_TRUE(ReadTextLines(path.c_str(), lines));
     WriteFileBytes(scratch.Path("empty.txt"), "");
     EXPECT_TRUE(ReadTextLines(scratch.Path("empty.txt").c_str(), lines));
-    for (const std::string& unreadable : {scratch.Path("missing.txt"), scratch.Path(""), std::string("/proc/self/mem")}) {
+    for (const std::string& unreadable :
+         {scratch.Path("missing.txt"), scratch.Path(""), std::string("/proc/self/mem")}) {
         EXPECT_FALSE(ReadTextLines(unreadable.c_str(), lines)) << unreadable;
     }
     EXPECT_EQ(Texts(lines), (std::vector<std::string>{"kept", "new"}));
