@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/system.h"
 
@@ -19,34 +20,50 @@ bool FileExists(const CString& fileName)
     return file.is_open();
 }
 
-void ReadTextLines(const CString& fileName, CStringArray& lines)
+bool ReadTextLines(const CString& fileName, CStringArray& lines)
 {
     // Binary, so that the bytes arrive as they are on every system; the CR of a CRLF line end is
-    // removed here, which makes both kinds of file read the same.
+    // removed here, which makes both kinds of file read the same. The stream's own read turns a
+    // failing system read (a directory, an I/O error) into its bad state rather than an exception.
     std::ifstream file(fileName.GetString(), std::ios::binary);
     if (!file.is_open())
-        return;
-    std::streambuf& bytes = *file.rdbuf();
+        return false;
+    // Kept apart until the end: a file that fails half way gives no lines at all.
+    CStringArray read;
     std::string line;
-    for (;;) {
-        const int c = bytes.sbumpc();
-        if (c == std::char_traits<char>::eof() || c == '\n') {
-            if (c == '\n' && !line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (static_cast<long long>(line.size()) > MaxTextLineLength)
-                return;
-            if (!line.empty())
-                lines.Add(CString(line));
-            if (c != '\n')
-                return;
-            line.clear();
-            continue;
+    // False once a line is too long: the reading ends there.
+    auto takeLine = [&]() {
+        if (static_cast<long long>(line.size()) > MaxTextLineLength)
+            return false;
+        if (!line.empty())
+            read.Add(CString(line));
+        line.clear();
+        return true;
+    };
+    std::vector<char> block(1 << 16);
+    bool ended = false;
+    while (!ended && file) {
+        file.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const std::size_t got = static_cast<std::size_t>(file.gcount());
+        for (std::size_t i = 0; i < got && !ended; ++i) {
+            if (block[i] == '\n') {
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                ended = !takeLine();
+                continue;
+            }
+            line.push_back(block[i]);
+            // Too long even if a CR ends it: the reading ends without taking in the rest.
+            ended = static_cast<long long>(line.size()) > MaxTextLineLength + 1;
         }
-        line.push_back(static_cast<char>(c));
-        // Too long even if a CR ends it: the reading ends without taking in the rest of the line.
-        if (static_cast<long long>(line.size()) > MaxTextLineLength + 1)
-            return;
     }
+    if (file.bad())
+        return false;
+    // A last line without a line feed counts, a CR at its end included.
+    if (!ended)
+        takeLine();
+    lines.Append(read);
+    return true;
 }
 
 void SplitAtChar(CString text, CString& left, CString& right, char separator)
@@ -90,8 +107,14 @@ CString GetEnvironmentText(const CString& name)
 
 CString TempDirectory()
 {
+    // TEMP is the Windows name and mostly unset here; without a fallback the temporary files would
+    // fall into the working directory, over the user's own files of the same names.
     CString directory = GetEnvironmentText("TEMP");
-    if (directory.IsEmpty() || directory[directory.GetLength() - 1] == '/')
+    if (directory.IsEmpty())
+        directory = GetEnvironmentText("TMPDIR");
+    if (directory.IsEmpty())
+        directory = "/tmp";
+    if (directory[directory.GetLength() - 1] == '/')
         return directory;
     return directory + "/";
 }

@@ -14,8 +14,10 @@ bool FileExists(const CString& fileName);
 
 // Appends the non-empty lines of a text file (LF or CRLF line ends, a last line without a line
 // end kept) to `lines`, which is not cleared. The first line longer than MaxTextLineLength ends the
-// reading: neither it nor any later line is appended. A file that cannot be opened appends nothing.
-void ReadTextLines(const CString& fileName, CStringArray& lines);
+// reading: neither it nor any later line is appended. A file that cannot be read (missing, a
+// directory, a read that fails on the way) appends nothing and gives false; the callers tell the
+// user when that matters.
+bool ReadTextLines(const CString& fileName, CStringArray& lines);
 
 // Left = the text before the first `separator`, right = the text after it. Without the separator
 // the left part is empty and the right part is the whole text. The text is taken by value, so it
@@ -30,8 +32,8 @@ void SplitWords(CString text, CStringArray& words);
 // The value of an environment variable; the empty text when it is unset.
 CString GetEnvironmentText(const CString& name);
 
-// The directory for temporary files from TEMP, ending in "/"; empty when TEMP is unset or empty,
-// so that the callers' files then fall into the working directory.
+// The directory for temporary files, ending in "/": TEMP, else TMPDIR, else /tmp (an empty variable
+// counts as unset). Shared with other users: callers make a private directory inside it.
 CString TempDirectory();
 
 // Today's local date as the PGN Date tag writes it: "2024.03.07".

@@ -16,6 +16,7 @@
 #include "core/thinking_output.h"
 #include "core/trans_table.h"
 #include "frontend/annotation_passes.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -56,11 +57,9 @@ bool PrepareSearch(CGame& game)
     return BuildRootMoves(engine) == RootMovesFound;
 }
 
-// A closed or missing output file takes nothing.
 void WriteText(std::FILE* file, const CString& text)
 {
-    if (file != nullptr)
-        std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), file);
+    std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), file);
 }
 
 // What the annotation carries from one ply to the next: the engine's choice for the position about
@@ -82,22 +81,38 @@ CString MoveMarks(i32 loss)
 
 void AnnotateGame(CGame& game, const CString& pgnFile, const CString& outFile, u32 msPerSearch, i32 threshold)
 {
-    // 1. PGN -> game1 -> game2 -> game3: one line of SAN tokens per game.
-    const CString directory = TempDirectory();
-    const CString pass1 = directory + AnnotationPassFiles[0];
-    const CString pass2 = directory + AnnotationPassFiles[1];
-    const CString pass3 = directory + AnnotationPassFiles[2];
-    AnnotatePass1(pgnFile, pass1);
-    AnnotatePass2(pass1, pass2);
-    AnnotatePass3(pass2, pass3);
+    // 1. The passes' files go into a directory of the run's own, removed when the run ends: fixed
+    //    names in the working directory or in a shared one could be someone else's files.
+    const CString temporary = TempDirectory();
+    const platform::CPrivateDirectory directory(temporary.Str());
+    const CString cannotWrite = "Cannot write the temporary files in " + temporary;
+    if (directory.Path().empty()) {
+        PrintLine(cannotWrite);
+        return;
+    }
+    const CString folder = CString(directory.Path()) + "/";
+    const CString pass1 = folder + AnnotationPassFiles[0];
+    const CString pass2 = folder + AnnotationPassFiles[1];
+    const CString pass3 = folder + AnnotationPassFiles[2];
+
+    // 2. PGN -> game1 -> game2 -> game3: one line of SAN tokens per game.
+    const PassOutcome first = AnnotatePass1(pgnFile, pass1);
+    if (first == PassOutcome::CannotRead) {
+        PrintLine("Cannot read the PGN file: " + pgnFile);
+        return;
+    }
     CStringArray lines;
-    ReadTextLines(pass3, lines);
+    if (first == PassOutcome::CannotWrite || AnnotatePass2(pass1, pass2) != PassOutcome::Done ||
+        AnnotatePass3(pass2, pass3) != PassOutcome::Done || !ReadTextLines(pass3, lines)) {
+        PrintLine(cannotWrite);
+        return;
+    }
     if (lines.GetSize() != 1) {
         PrintLine("The input file should have exactly one line.");
         return;
     }
 
-    // 2. Each position searched for the same fixed time, without the shortcuts of a game's turn.
+    // 3. Each position searched for the same fixed time, without the shortcuts of a game's turn.
     const CToolSearchScope toolSearches;
     const i32 ms = static_cast<i32>(std::min<u32>(msPerSearch, std::numeric_limits<i32>::max()));
     AnnotateGameLine(game, lines[0], outFile, threshold, [ms](CEngine& engine) {
@@ -116,9 +131,13 @@ void AnnotateGameLine(CGame& game, const CString& line, const CString& outFile, 
     if (moves.size() != static_cast<std::size_t>(tokens.GetSize()))
         return;
 
-    // 2. From the start again, with the output file.
+    // 2. From the start again, with the output file; without it the searches would be for nothing.
     StartFromInitialPosition(game);
     std::FILE* file = std::fopen(outFile.GetString(), "wb");
+    if (file == nullptr) {
+        PrintLine("Cannot create the output file: " + outFile);
+        return;
+    }
     CPosition& position = game.position;
     CEngine& engine = game.engine;
     CEngineChoice best;
@@ -176,7 +195,6 @@ void AnnotateGameLine(CGame& game, const CString& line, const CString& outFile, 
     }
 
     // 8. Done.
-    if (file != nullptr)
-        std::fclose(file);
+    std::fclose(file);
     PrintLine("Annotate finished.");
 }

@@ -20,7 +20,7 @@
 constexpr i32 DubiousMoveLoss = 100;
 constexpr i32 BadMoveLoss = 200;
 
-// The names of the three passes' files in the temporary directory.
+// The names of the three passes' files in the run's private temporary directory.
 inline constexpr const char* AnnotationPassFiles[3] = {"game1.txt", "game2.txt", "game3.txt"};
 
 // One search of the annotation in the game position. The caller has cleared the engine's search
@@ -29,15 +29,19 @@ inline constexpr const char* AnnotationPassFiles[3] = {"game1.txt", "game2.txt",
 // prevScore, and the transposition table holds the line that follows it.
 using AnnotationSearch = std::function<CMove(CEngine& engine)>;
 
-// The command: the three passes through the TEMP directory, then the annotation of the one game
-// with a search of `msPerSearch` milliseconds per position. An input that holds no game or more
-// than one: "The input file should have exactly one line.".
+// The command: the three passes through files in a directory made for the run inside TempDirectory()
+// and removed at its end, then the annotation of the one game with a search of `msPerSearch`
+// milliseconds per position. When that directory or its files cannot be written: "Cannot write the
+// temporary files in " and the directory. A PGN file that cannot be read: "Cannot read the PGN
+// file: " and its name. An input that holds no game or more than one: "The input file should have
+// exactly one line.".
 void AnnotateGame(CGame& game, const CString& pgnFile, const CString& outFile, u32 msPerSearch, i32 threshold);
 
 // The annotation of a game given as one line of SAN tokens (what the passes leave), each position
 // searched by `search`. A token that is no legal move of its position, or a move past the history's
 // capacity: "Wrong move: " and the token, the position left where the replay stopped and no output
-// file touched. Otherwise the output file is created (when it cannot be, the searches still run)
-// and "Annotate finished." ends the work.
+// file touched. Otherwise the output file is created before any search; when it cannot be, "Cannot
+// create the output file: " and its name, and nothing is searched. "Annotate finished." ends the
+// work.
 void AnnotateGameLine(CGame& game, const CString& line, const CString& outFile, i32 threshold,
                       const AnnotationSearch& search);

@@ -29,10 +29,11 @@ void WriteLine(std::string& line, std::ostream& out)
     line.clear();
 }
 
+// Every character is taken with the stream's get: a failing system read (a directory, an I/O error)
+// then ends the input and leaves the stream bad, where the buffer's own calls would throw.
 void Pass1(std::istream& in, std::ostream& out)
 {
-    std::streambuf& bytes = *in.rdbuf();
-    for (int c = bytes.sbumpc(); c != Traits::eof(); c = bytes.sbumpc()) {
+    for (int c = in.get(); c != Traits::eof(); c = in.get()) {
         out.put(static_cast<char>(c));
         if (c == '.')
             out.put(' ');
@@ -43,16 +44,16 @@ void Pass1(std::istream& in, std::ostream& out)
 // movetext being built.
 class CMovetextFilter {
 public:
-    CMovetextFilter(std::streambuf& bytes, std::ostream& out) : bytes_(bytes), out_(out) {}
+    CMovetextFilter(std::istream& in, std::ostream& out) : in_(in), out_(out) {}
 
     void Run()
     {
-        for (int c = bytes_.sbumpc(); c != Traits::eof(); c = bytes_.sbumpc()) {
+        for (int c = in_.get(); c != Traits::eof(); c = in_.get()) {
             // 1. A numeric annotation glyph, "$" and its digits, possibly several in a row; the
             //    character after them is read as any other.
             while (c == '$') {
                 do
-                    c = bytes_.sbumpc();
+                    c = in_.get();
                 while (IsDigit(c));
             }
             if (c == Traits::eof())
@@ -74,7 +75,7 @@ private:
         // 2a. Inside a quoted tag value only its end counts; a backslash escapes the next character.
         if (inQuote_) {
             if (c == '\\')
-                bytes_.sbumpc();
+                in_.get();
             else if (c == '"')
                 inQuote_ = false;
             return;
@@ -115,7 +116,7 @@ private:
         }
     }
 
-    std::streambuf& bytes_;
+    std::istream& in_;
     std::ostream& out_;
     std::string line_;
     int parentheses_ = 0;
@@ -126,7 +127,7 @@ private:
 
 void Pass2(std::istream& in, std::ostream& out)
 {
-    CMovetextFilter(*in.rdbuf(), out).Run();
+    CMovetextFilter(in, out).Run();
 }
 
 void Pass3(std::istream& in, std::ostream& out)
@@ -152,13 +153,19 @@ void Pass3(std::istream& in, std::ostream& out)
 }
 
 // The pass on files: the output first, so that it is emptied even when the input is missing.
-void RunOnFiles(void (*pass)(std::istream&, std::ostream&), const CString& inFile, const CString& outFile)
+PassOutcome RunOnFiles(void (*pass)(std::istream&, std::ostream&), const CString& inFile, const CString& outFile)
 {
     std::ofstream out(outFile.GetString(), std::ios::binary | std::ios::trunc);
     std::ifstream in(inFile.GetString(), std::ios::binary);
-    if (!out.is_open() || !in.is_open())
-        return;
+    if (!in.is_open())
+        return PassOutcome::CannotRead;
+    if (!out.is_open())
+        return PassOutcome::CannotWrite;
     pass(in, out);
+    if (in.bad())
+        return PassOutcome::CannotRead;
+    out.close();
+    return out.fail() ? PassOutcome::CannotWrite : PassOutcome::Done;
 }
 
 CString RunOnText(void (*pass)(std::istream&, std::ostream&), const CString& text)
@@ -171,19 +178,19 @@ CString RunOnText(void (*pass)(std::istream&, std::ostream&), const CString& tex
 
 }  // namespace
 
-void AnnotatePass1(const CString& inFile, const CString& outFile)
+PassOutcome AnnotatePass1(const CString& inFile, const CString& outFile)
 {
-    RunOnFiles(&Pass1, inFile, outFile);
+    return RunOnFiles(&Pass1, inFile, outFile);
 }
 
-void AnnotatePass2(const CString& inFile, const CString& outFile)
+PassOutcome AnnotatePass2(const CString& inFile, const CString& outFile)
 {
-    RunOnFiles(&Pass2, inFile, outFile);
+    return RunOnFiles(&Pass2, inFile, outFile);
 }
 
-void AnnotatePass3(const CString& inFile, const CString& outFile)
+PassOutcome AnnotatePass3(const CString& inFile, const CString& outFile)
 {
-    RunOnFiles(&Pass3, inFile, outFile);
+    return RunOnFiles(&Pass3, inFile, outFile);
 }
 
 CString AnnotatePass1Text(const CString& text)
@@ -203,9 +210,8 @@ CString AnnotatePass3Text(const CString& text)
 
 CString& ReadToken(CString& token, std::istream& input)
 {
-    std::streambuf& bytes = *input.rdbuf();
     std::string text;
-    for (int c = bytes.sbumpc(); c != Traits::eof() && c != ' '; c = bytes.sbumpc()) {
+    for (int c = input.get(); c != Traits::eof() && c != ' '; c = input.get()) {
         if (c != '\n' && c != '\r')
             text += static_cast<char>(c);
     }

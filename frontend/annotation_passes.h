@@ -12,11 +12,15 @@
 // Pass 2 ends its output line at the first blank after this many characters.
 constexpr int PassLineLength = 60;
 
+// What a pass on files came to: done, or stopped at an input that could not be read (missing, a
+// directory, a read that failed on the way) or an output that could not be written.
+enum class PassOutcome { Done, CannotRead, CannotWrite };
+
 // Each reads `inFile` and creates or truncates `outFile`; an input that cannot be opened leaves the
 // output empty, so that no earlier run's text is taken for this one.
-void AnnotatePass1(const CString& inFile, const CString& outFile);
-void AnnotatePass2(const CString& inFile, const CString& outFile);
-void AnnotatePass3(const CString& inFile, const CString& outFile);
+PassOutcome AnnotatePass1(const CString& inFile, const CString& outFile);
+PassOutcome AnnotatePass2(const CString& inFile, const CString& outFile);
+PassOutcome AnnotatePass3(const CString& inFile, const CString& outFile);
 
 // Pass 1: every "." gets a blank after it, so "12.Nf3" becomes "12. Nf3".
 CString AnnotatePass1Text(const CString& text);

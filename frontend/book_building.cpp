@@ -74,12 +74,23 @@ void ReportWrongWord(const CStringArray& words, int played)
     LogText(wrong, LogOutput);
 }
 
+// The games file's lines; false, with one line that says so, when it cannot be read. A build from
+// nothing would replace the user's book with an empty one.
+bool ReadGamesFile(const CString& gamesFile, CStringArray& lines)
+{
+    if (ReadTextLines(gamesFile, lines))
+        return true;
+    PrintLine("Cannot read the games file: " + gamesFile);
+    return false;
+}
+
 }  // namespace
 
 void CreateOpeningBook(CGame& game, const CString& gamesFile, const CString& bookFile)
 {
     CStringArray lines;
-    ReadTextLines(gamesFile, lines);
+    if (!ReadGamesFile(gamesFile, lines))
+        return;
     CPositionCounts counts;
     i32 games = 0;
     for (const CString& line : lines) {
@@ -104,7 +115,8 @@ void CreateOpeningBook(CGame& game, const CString& gamesFile, const CString& boo
 void CreateOpeningBookOld(CGame& game, const CString& gamesFile, const CString& bookFile)
 {
     CStringArray lines;
-    ReadTextLines(gamesFile, lines);
+    if (!ReadGamesFile(gamesFile, lines))
+        return;
     CPositionCounts counts;
     i32 games = 0;
     for (const CString& line : lines) {

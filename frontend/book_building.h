@@ -16,6 +16,10 @@ constexpr int MaxBookPlies = 40;
 // Characters of one move in the coordinate format: from-square and to-square, no promotion piece.
 constexpr int CoordinateMoveLength = 4;
 
+// Both builders: a games file that cannot be read (missing, a directory, a failed read) gives the
+// line "Cannot read the games file: " and the name, and the book in memory and on disk stays as it
+// was, and so does the game. A readable file, even an empty one, replaces the book.
+
 // A game's line stops at a word that is no legal move of its position, with the line of the words
 // played and "WRONG MOVE: " and the word on standard output and in the log.
 void CreateOpeningBook(CGame& game, const CString& gamesFile, const CString& bookFile);

@@ -18,9 +18,10 @@ struct CMoveText {
     CString wrongMove;   // coordinates of the first move that does not replay; empty when all do
 };
 
-// The lines of numbered SAN. The line is written out as soon as it holds more than PgnLineLength
-// characters, after a move number as well as after a move, so a Black move may open a line
-// without its number. When Black moves first its number is written with "..." instead of ".".
+// The lines of numbered SAN, ended by the result marker. The line is written out as soon as it
+// holds more than PgnLineLength characters, after a move number as well as after a move, so a Black
+// move may open a line without its number. When Black moves first its number is written with "..."
+// instead of ".".
 CMoveText BuildMoveText(const CGame& game, CPosition& replay)
 {
     CMoveText text;
@@ -52,6 +53,8 @@ CMoveText BuildMoveText(const CGame& game, CPosition& replay)
         if (replay.whiteToMove)
             ++moveNumber;
     }
+    // The game has no recorded result; PGN readers need the marker that says so to end the game.
+    append(UnknownResult);
     if (!line.IsEmpty())
         text.lines.Add(line);
     return text;
@@ -102,7 +105,7 @@ void SaveGamePgn(CGame& game, const CString& fileName)
     WriteText(file, TagLine("Round", "?"));
     WriteText(file, TagLine("White", engineWhite ? ProgramName : OpponentName));
     WriteText(file, TagLine("Black", engineWhite ? OpponentName : ProgramName));
-    WriteText(file, TagLine("Result", "?"));
+    WriteText(file, TagLine("Result", UnknownResult));
     WriteText(file, TagLine("TimeControl", timeControl));
     if (game.setboardPosition) {
         const CString setboard = PositionToSetboard(*game.setboardPosition);
@@ -111,7 +114,7 @@ void SaveGamePgn(CGame& game, const CString& fileName)
     }
     WriteText(file, "\n");
 
-    // 4. The moves; no result token follows them.
+    // 4. The moves, ended by the result marker.
     for (const CString& line : moveText.lines)
         WriteText(file, line + "\n");
 

@@ -1,5 +1,6 @@
 // The console command "save_game": the game as a PGN file, the tag pairs and the moves in SAN,
-// numbered, in lines of about 75 characters. The game itself is not changed.
+// numbered, in lines of about 75 characters, ended by the result marker "*". The game itself is not
+// changed.
 #pragma once
 
 #include "frontend/game.h"
@@ -10,6 +11,10 @@ inline constexpr const char* OpponentName = "NN";
 
 // A line of moves is written as soon as it holds more than this many characters.
 constexpr int PgnLineLength = 74;
+
+// PGN's result of a game without a recorded result: the Result tag's value and the last token of the
+// movetext, which ends the game for PGN readers.
+inline constexpr const char* UnknownResult = "*";
 
 // Writes the file, creating or truncating it, and reports "The PGN file has been created.", or
 // "Error while creating the file " with the name and "." when it cannot be created or written.

@@ -5,9 +5,14 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 static_assert(sizeof(off_t) == 8, "tablebase files need 64-bit file offsets");
 
@@ -57,6 +62,27 @@ int LowestFreeFileDescriptor()
     if (descriptor >= 0)
         close(descriptor);
     return descriptor;
+}
+
+CPrivateDirectory::CPrivateDirectory(const std::string& parent)
+{
+    std::string pattern = parent.empty() ? "." : parent;
+    if (pattern.back() != '/')
+        pattern += '/';
+    pattern += "marox-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    // mkdtemp picks a name that did not exist and makes it with mode 0700.
+    if (mkdtemp(name.data()) != nullptr)
+        path_ = name.data();
+}
+
+CPrivateDirectory::~CPrivateDirectory()
+{
+    if (path_.empty())
+        return;
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
 }
 
 }  // namespace platform

@@ -1,8 +1,10 @@
-// Binary file access with 64-bit offsets on both targets: tablebase files pass 2 GB and 4 GB.
+// Binary file access with 64-bit offsets on both targets (tablebase files pass 2 GB and 4 GB), and
+// private directories for temporary files.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace platform {
 
@@ -26,5 +28,22 @@ bool SetOpenFileLimit(const OpenFileLimit& limit);
 
 // The descriptor the next open would take, or -1 when none can be had.
 int LowestFreeFileDescriptor();
+
+// A directory of the process's own inside `parent`, made fresh with a unique name and mode 0700, so
+// that no other user can read its files or put a file or link at one of their names. It is removed
+// with everything in it when the object ends, however the work that used it ended.
+class CPrivateDirectory {
+public:
+    explicit CPrivateDirectory(const std::string& parent);
+    ~CPrivateDirectory();
+    CPrivateDirectory(const CPrivateDirectory&) = delete;
+    CPrivateDirectory& operator=(const CPrivateDirectory&) = delete;
+
+    // The directory's path, without a final "/"; empty when it could not be made.
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 }  // namespace platform

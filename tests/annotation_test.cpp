@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "frontend/command_loop.h"
 #include "frontend/game.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pgn_extract.h"
 #include "tests/support/scratch.h"
@@ -153,10 +155,17 @@ TEST(AnnotationPasses, FilesFromPgnToOneLine)
     EXPECT_EQ(ReadFileBytes(scratch.Path("three.txt")),
               "e4 e5 Nf3 Nc6 Bc4 Nd4 Nxe5 Qg5 Nxf7?? Qxg2 Rf1 Qxe4 Be2 Nf3\n");
 
-    // A missing input leaves an empty output, not the text of an earlier run.
-    AnnotatePass1(scratch.Path("missing.pgn").c_str(), scratch.Path("one.txt").c_str());
-    EXPECT_TRUE(PathExists(scratch.Path("one.txt")));
-    EXPECT_EQ(ReadFileBytes(scratch.Path("one.txt")), "");
+    // An input that cannot be read (missing, a directory) leaves an empty output, not the text of an
+    // earlier run, and says so; an output that cannot be created is told apart.
+    for (const std::string& input : {scratch.Path("missing.pgn"), scratch.Path("")}) {
+        WriteFileBytes(scratch.Path("one.txt"), "earlier");
+        EXPECT_EQ(AnnotatePass1(input.c_str(), scratch.Path("one.txt").c_str()), PassOutcome::CannotRead) << input;
+        EXPECT_TRUE(PathExists(scratch.Path("one.txt")));
+        EXPECT_EQ(ReadFileBytes(scratch.Path("one.txt")), "");
+    }
+    EXPECT_EQ(AnnotatePass2(scratch.Path("in.pgn").c_str(), scratch.Path("none/two.txt").c_str()),
+              PassOutcome::CannotWrite);
+    EXPECT_EQ(AnnotatePass3(scratch.Path("two.txt").c_str(), scratch.Path("three.txt").c_str()), PassOutcome::Done);
 }
 
 // A search result given by the test for the position at a ply: the move in coordinates and the
@@ -259,8 +268,8 @@ TEST_F(AnnotationTest, BlocksFollowTheThresholdAndTheMarksFollowTheLoss)
 }
 
 // The last move mates: the position after it is not searched and gets no block, however low the
-// threshold. An output file that cannot be created takes nothing and the annotation still ends.
-TEST_F(AnnotationTest, NoSearchAfterMateAndNoFileNeeded)
+// threshold.
+TEST_F(AnnotationTest, NoSearchAfterMate)
 {
     const std::map<i32, ScriptedResult> script = {
         {0, {"e2e4", 30}}, {1, {"e7e5", 100}}, {2, {"d2d4", 40}}, {3, {"b8c6", 200}}};
@@ -272,18 +281,28 @@ TEST_F(AnnotationTest, NoSearchAfterMateAndNoFileNeeded)
     EXPECT_EQ(blocks.find("Qh4"), std::string::npos) << blocks;
     EXPECT_EQ(game->position.ply, 4);
     EXPECT_EQ(BuildRootMoves(game->engine), RootCheckmate);
+}
 
-    const std::string unwritable = scratch.Path("no-such-directory/annotated.txt");
-    searchedPlies.clear();
-    const std::string printed = CaptureOutput([&] {
-        AnnotateGameLine(*game, "f3 e5 g4 Qh4", unwritable.c_str(), -30000, [&](CEngine& engine) {
-            searchedPlies.push_back(engine.game->ply);
-            return engine.rootMoves[0];
+// An output file that cannot be created is named before any search, and nothing is searched: the
+// work would be lost.
+TEST_F(AnnotationTest, OutputFileThatCannotBeCreatedStopsBeforeAnySearch)
+{
+    std::filesystem::create_directories(scratch.Path("a-directory"));
+    for (const std::string& unwritable :
+         {scratch.Path("no-such-directory/annotated.txt"), scratch.Path("a-directory")}) {
+        SCOPED_TRACE(unwritable);
+        searchedPlies.clear();
+        const std::string printed = CaptureOutput([&] {
+            AnnotateGameLine(*game, "f3 e5 g4 Qh4", unwritable.c_str(), -30000, [&](CEngine& engine) {
+                searchedPlies.push_back(engine.game->ply);
+                return engine.rootMoves[0];
+            });
         });
-    });
-    EXPECT_EQ(printed, "Annotate finished.\n");
-    EXPECT_EQ(searchedPlies.size(), 4u);
-    EXPECT_FALSE(PathExists(unwritable));
+        EXPECT_EQ(printed, "Cannot create the output file: " + unwritable + "\n");
+        EXPECT_TRUE(searchedPlies.empty());
+        EXPECT_FALSE(PathExists(scratch.Path("no-such-directory")));
+    }
+    EXPECT_EQ(LoggedLines().back(), "O: Cannot create the output file: " + scratch.Path("a-directory"));
 }
 
 // Tokens that are no legal move stop the annotation before any search or output file; the position
@@ -317,30 +336,44 @@ TEST_F(AnnotationTest, WrongMovesStopBeforeAnySearch)
     }
 }
 
-// The command itself: the passes' files in TEMP, and the refusal of an input that does not hold
-// exactly one game, which leaves the position alone.
-TEST_F(AnnotationTest, CommandUsesTempAndNeedsExactlyOneGame)
+// The command itself: the passes' files in a directory of the run's own inside TEMP, else TMPDIR,
+// gone when the run ends, however it ends; the refusal of an input that does not hold exactly one
+// game, which leaves the position alone.
+TEST_F(AnnotationTest, CommandUsesAPrivateTemporaryDirectoryAndNeedsExactlyOneGame)
 {
     const std::string temp = scratch.Path("temp");
-    ASSERT_EQ(system(("mkdir -p " + temp).c_str()), 0);
-    const char* oldTemp = std::getenv("TEMP");
-    const std::string savedTemp = oldTemp ? oldTemp : "";
-    setenv("TEMP", temp.c_str(), 1);  // without the final "/": it is added
+    std::filesystem::create_directories(temp);
+    const ScopedEnvironment setTemp("TEMP", temp.c_str());
 
-    const std::string oneGame = "[Event \"Fool's (mate\"]\n\n1.f3 e5 2.g4 Qh4#\n";
+    const std::string oneGame = "[Event \"Fool's (mate\"]\n\n1.f3 e5 2.g4 Qh4# 0-1\n";
     WriteFileBytes(scratch.Path("one.pgn"), oneGame);
     WriteFileBytes(scratch.Path("two.pgn"), oneGame + "\n" + oneGame);
     WriteFileBytes(scratch.Path("none.pgn"), "[Event \"?\"]\n{no moves}\n");
+    WriteFileBytes(scratch.Path("wrong.pgn"), "1. e4 e5 2. Ke3 *\n");
     EXPECT_TRUE(PgnExtractAcceptsOneGame(scratch.Path("one.pgn"), scratch.Path("")));
 
     PlayMoves(game->position, "d2d4");
-    for (const char* input : {"two.pgn", "none.pgn", "missing.pgn"}) {
-        SCOPED_TRACE(input);
-        const std::string command = "annotate " + scratch.Path(input) + " " + OutPath() + " 20 0";
-        EXPECT_EQ(CaptureOutput([&] { EXPECT_TRUE(RunCommand(*game, command.c_str())); }),
-                  "The input file should have exactly one line.\n");
-        EXPECT_EQ(game->position.ply, 1);
+    const struct {
+        const char* input;
+        const char* printed;
+        i32 plyAfter;
+    } refusals[] = {
+        {"two.pgn", "The input file should have exactly one line.\n", 1},
+        {"none.pgn", "The input file should have exactly one line.\n", 1},
+        {"missing.pgn", "Cannot read the PGN file: @\n", 1},
+        {"", "Cannot read the PGN file: @\n", 1},  // the scratch directory itself
+        {"wrong.pgn", "Wrong move: Ke3\n", 2},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.input);
+        const std::string command = "annotate " + scratch.Path(c.input) + " " + OutPath() + " 20 0";
+        std::string printed = c.printed;
+        if (printed.find('@') != std::string::npos)
+            printed.replace(printed.find('@'), 1, scratch.Path(c.input));
+        EXPECT_EQ(CaptureOutput([&] { EXPECT_TRUE(RunCommand(*game, command.c_str())); }), printed);
+        EXPECT_EQ(game->position.ply, c.plyAfter);
         EXPECT_FALSE(PathExists(OutPath()));
+        EXPECT_TRUE(std::filesystem::is_empty(temp));
     }
 
     // A clock that moves on one millisecond per reading keeps the real searches short.
@@ -348,17 +381,32 @@ TEST_F(AnnotationTest, CommandUsesTempAndNeedsExactlyOneGame)
     const std::string command = "annotate " + scratch.Path("one.pgn") + " " + OutPath() + " 20 -30000";
     const std::string printed = CaptureOutput([&] { EXPECT_TRUE(RunCommand(*game, command.c_str())); });
     EXPECT_NE(printed.find("Annotate finished.\n"), std::string::npos) << printed;
-    EXPECT_EQ(ReadFileBytes(temp + "/game3.txt"), "f3 e5 g4 Qh4\n");
-    EXPECT_TRUE(PathExists(temp + "/game1.txt"));
-    EXPECT_TRUE(PathExists(temp + "/game2.txt"));
+    EXPECT_TRUE(std::filesystem::is_empty(temp));
     EXPECT_EQ(game->position.ply, 4);
     EXPECT_EQ(BuildRootMoves(game->engine), RootCheckmate);
     EXPECT_FALSE(game->setboardPosition);
 
-    if (oldTemp)
-        setenv("TEMP", savedTemp.c_str(), 1);
-    else
-        unsetenv("TEMP");
+    // Where no directory can be made, nothing is done, and the line says where: in TEMP, and in
+    // TMPDIR when TEMP is empty.
+    const struct {
+        const char* temp;
+        const char* tmpdir;
+        const char* named;
+    } unwritable[] = {
+        {"no-temp", "tmpdir", "no-temp/"},
+        {"", "no-tmpdir", "no-tmpdir/"},
+    };
+    std::filesystem::create_directories(scratch.Path("tmpdir"));
+    for (const auto& c : unwritable) {
+        const ScopedEnvironment nextTemp("TEMP", *c.temp ? scratch.Path(c.temp).c_str() : "");
+        const ScopedEnvironment nextTmpdir("TMPDIR", scratch.Path(c.tmpdir).c_str());
+        std::remove(OutPath().c_str());
+        EXPECT_EQ(CaptureOutput([&] { EXPECT_TRUE(RunCommand(*game, command.c_str())); }),
+                  "Cannot write the temporary files in " + scratch.Path(c.named) + "\n");
+        EXPECT_FALSE(PathExists(OutPath()));
+        EXPECT_EQ(game->position.ply, 4);
+        EXPECT_TRUE(std::filesystem::is_empty(scratch.Path("tmpdir")));
+    }
 }
 
 // One block of the output file, read back.
@@ -439,12 +487,13 @@ std::vector<Block> ReadBlocks(const std::string& text)
 const char* const TrapGame =
     "[Event \"Rapid (2\"]\n[Site \"{Club}\"]\n[White \"A\"]\n[Black \"B\"]\n\n"
     "1.e4 e5 2.Nf3 {the usual} Nc6 3.Bc4 Nd4 $6 (3...Bc5 4.c3) 4.Nxe5 Qg5 5.Nxf7 Qxg2 6.Rf1 Qxe4+\n"
-    "7.Be2 Nf3#\n";
+    "7.Be2 Nf3# 0-1\n";
 const char* const TrapMoves = "e2e4 e7e5 g1f3 b8c6 f1c4 c6d4 f3e5 d8g5 e5f7 g5g2 h1f1 g2e4 c4e2 d4f3";
 
-// The real program annotates the trap with a few milliseconds per move and threshold 0, its
-// temporary files in the working directory (TEMP empty). Every block must describe a move of the game
-// at its place, and its marks must agree with its scores.
+// The real program annotates the trap with a few milliseconds per move and threshold 0, TEMP unset
+// as it mostly is: its temporary files go to TMPDIR, not over the user's files of the same names in
+// the working directory, and are gone afterwards. Every block must describe a move of the game at
+// its place, and its marks must agree with its scores.
 TEST(AnnotationProgram, AnnotatesAGameIntoConsistentBlocks)
 {
     ScratchDirectory scratch;
@@ -454,9 +503,11 @@ TEST(AnnotationProgram, AnnotatesAGameIntoConsistentBlocks)
     WriteFileBytes(scratch.Path("Marox.ini"),
                    "log_file=marox.log\nmax_transp_size=1\nmax_pawns_size=1\nuse_hints=off\n");
 
-    const char* oldTemp = std::getenv("TEMP");
-    const std::string savedTemp = oldTemp ? oldTemp : "";
-    setenv("TEMP", "", 1);
+    for (const char* name : AnnotationPassFiles)
+        WriteFileBytes(scratch.Path(name), "the user's own file");
+    std::filesystem::create_directories(scratch.Path("tmp"));
+    const ScopedEnvironment noTemp("TEMP", nullptr);
+    const ScopedEnvironment tmpdir("TMPDIR", scratch.Path("tmp").c_str());
     SessionOptions options;
     options.program = MAROX_PROGRAM_PATH;
     options.workDirectory = directory;
@@ -464,17 +515,15 @@ TEST(AnnotationProgram, AnnotatesAGameIntoConsistentBlocks)
     options.linesPerPause = 1;
     options.pauseMilliseconds = 1500;
     const SessionResult result = RunSession({"annotate trap.pgn trap.txt 5 0", "quit"}, options);
-    if (oldTemp)
-        setenv("TEMP", savedTemp.c_str(), 1);
-    else
-        unsetenv("TEMP");
 
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.errors, "");
     EXPECT_NE(result.output.find("\nAnnotate finished.\n"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("Wrong move"), std::string::npos);
-    EXPECT_EQ(ReadFileBytes(scratch.Path("game3.txt")), "e4 e5 Nf3 Nc6 Bc4 Nd4 Nxe5 Qg5 Nxf7 Qxg2 Rf1 Qxe4 Be2 Nf3\n");
+    for (const char* name : AnnotationPassFiles)
+        EXPECT_EQ(ReadFileBytes(scratch.Path(name)), "the user's own file") << name;
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Path("tmp")));
 
     // The positions of the game, to place each block.
     std::vector<std::string> setboards;

@@ -2,6 +2,7 @@
 // the reports of words and groups that are no move; the line limits of each format.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,15 +205,38 @@ TEST_F(BookBuildingTest, ProgressLineEveryHundredGames)
 
 TEST_F(BookBuildingTest, FilesThatCannotBeReadOrCreated)
 {
-    // No games: an empty book, in memory and on disk.
-    Build("create_opening_book", "e4\ne4\ne4\n");
-    ASSERT_EQ(OpeningBook.Size(), 1);
-    const std::string missing = "create_opening_book " + scratch.Path("absent.txt") + " " + scratch.Path("book.bk");
-    testing::internal::CaptureStdout();
-    RunCommand(*game, missing.c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), BookReports);
-    EXPECT_EQ(BookBytes(), std::string(4, '\0'));
-    EXPECT_EQ(OpeningBook.Size(), 0);
+    // A games file that cannot be read leaves the book as it was, in memory and on disk, and the game
+    // where it stood: a mistyped name must not wipe the user's book.
+    Build("create_opening_book", Lines({ImmortalSan, ImmortalSan, ImmortalSan}));
+    const std::string book = BookBytes();
+    ASSERT_EQ(OpeningBook.Size(), MaxBookPlies);
+    const u64 firstKey = OpeningBook.Entry(0).key;
+    SetInitialPosition(game->position);
+    PlayMoves(game->position, "d2d4");
+    std::filesystem::create_directories(scratch.Path("a-directory"));
+    for (const char* command : {"create_opening_book", "create_opening_book_old"}) {
+        for (const std::string& games : {scratch.Path("absent.txt"), scratch.Path("a-directory"),
+                                         std::string("/proc/self/mem")}) {
+            SCOPED_TRACE(std::string(command) + " " + games);
+            const std::string line = std::string(command) + " " + games + " " + scratch.Path("book.bk");
+            testing::internal::CaptureStdout();
+            RunCommand(*game, line.c_str());
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cannot read the games file: " + games + "\n");
+            EXPECT_EQ(BookBytes(), book);
+            ASSERT_EQ(OpeningBook.Size(), MaxBookPlies);
+            EXPECT_EQ(OpeningBook.Entry(0).key, firstKey);
+            EXPECT_EQ(game->position.ply, 1);
+        }
+    }
+
+    // A readable file without games: an empty book, in memory and on disk.
+    for (const char* command : {"create_opening_book", "create_opening_book_old"}) {
+        Build("create_opening_book", "e4\ne4\ne4\n");
+        ASSERT_EQ(OpeningBook.Size(), 1);
+        EXPECT_EQ(Build(command, ""), BookReports) << command;
+        EXPECT_EQ(BookBytes(), std::string(4, '\0'));
+        EXPECT_EQ(OpeningBook.Size(), 0);
+    }
 
     // A book file that cannot be created: the error line, and the new book still in memory.
     WriteFileBytes(scratch.Path("games.txt"), "e2e4\ne2e4\ne2e4\n");

@@ -124,8 +124,8 @@ TEST(ConsoleTools, BooksGamesAndTheGeneratorTimingThroughTheProgram)
     options.workDirectory = directory;
     const SessionResult result = RunSession(
         {"create_opening_book games.san book-san.bk", "create_opening_book_old games.crd book-crd.bk", "new",
-         "force", "e2e4", "c7c5", "g1f3", "d7d6", "f1b5", "save_game game.pgn", "test_generators", "display",
-         "quit"},
+         "force", "e2e4", "c7c5", "g1f3", "d7d6", "f1b5", "save_game game.pgn", "annotate game.pgn notes.txt 5 0",
+         "test_generators", "display", "quit"},
         options);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0);
@@ -153,11 +153,17 @@ TEST(ConsoleTools, BooksGamesAndTheGeneratorTimingThroughTheProgram)
     std::sort(counts.begin(), counts.end());
     EXPECT_EQ(counts, (std::vector<i32>{3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 5, 5, 6, 7, 13}));
 
-    // 4. The saved game: pgn-extract makes every move.
-    EXPECT_NE(FindLine(output, "The PGN file has been created."), output.size());
+    // 4. The saved game, as written: pgn-extract reads one game and makes every move, and annotate
+    //    reads it back whole.
+    const std::size_t created = FindLine(output, "The PGN file has been created.");
+    EXPECT_NE(created, output.size());
     const std::string saved = ReadFileBytes(scratch.Path("game.pgn"));
-    EXPECT_NE(saved.find("\n\n1. e4 c5 2. Nf3 d6 3. Bb5+\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\n[Result \"*\"]\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\n\n1. e4 c5 2. Nf3 d6 3. Bb5+ *\n"), std::string::npos) << saved;
     EXPECT_TRUE(PgnExtractAcceptsOneGame(scratch.Path("game.pgn"), directory));
+    EXPECT_LT(FindLine(output, "Annotate finished.", created), output.size()) << result.output;
+    EXPECT_EQ(result.output.find("Wrong move"), std::string::npos);
+    EXPECT_EQ(result.output.find("The input file should have exactly one line."), std::string::npos);
 
     // 5. The generator timing: the usual position printed, the position in play shown and timed,
     //    and the same position shown by "display" afterwards.

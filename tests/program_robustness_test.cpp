@@ -2,6 +2,7 @@
 // never crash or hang, and end with exit code 0 at "quit".
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -125,6 +126,112 @@ TEST(ProgramRobustness, RandomAndMalformedLines)
         const std::vector<std::string> log = LogLines(ReadFileBytes(scratch.Path("fuzz.log")));
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.back(), "I: quit");
+    }
+}
+
+// The kinds of path that name no readable file: missing, a directory, and a file whose reading
+// fails (the process's own memory image opens, but reading its first page gives an I/O error).
+struct UnreadablePath {
+    const char* kind;
+    std::string path;
+};
+
+std::vector<UnreadablePath> UnreadablePaths(const ScratchDirectory& scratch)
+{
+    std::filesystem::create_directories(scratch.Path("a-directory"));
+    return {{"missing", scratch.Path("missing.txt")}, {"directory", scratch.Path("a-directory")},
+            {"unreadable", "/proc/self/mem"}};
+}
+
+// The text with every "@" replaced by the path.
+std::string WithPath(const std::string& text, const std::string& path)
+{
+    std::string result;
+    for (const char c : text)
+        result += c == '@' ? path : std::string(1, c);
+    return result;
+}
+
+// Every tool that reads a file, given each kind of path that cannot be read, answers with its own
+// lines; after all of them the program still answers ping and ends with exit code 0.
+TEST(ProgramRobustness, ToolsAnswerFilesThatCannotBeRead)
+{
+    const struct {
+        std::string command;  // "@" stands for the path
+        std::vector<std::string> answer;
+    } tools[] = {
+        {"test_epd @ 10 0", {"Solved: 0", "Unsolved: 0"}},
+        {"create_opening_book @ book.bk", {"Cannot read the games file: @"}},
+        {"create_opening_book_old @ book.bk", {"Cannot read the games file: @"}},
+        {"annotate @ notes.txt 10 0", {"Cannot read the PGN file: @"}},
+    };
+    ScratchDirectory scratch;
+    WriteFileBytes(scratch.Path("Marox.ini"), "max_transp_size=1\nmax_pawns_size=1\n");
+    std::vector<std::string> input = {"xboard"};
+    std::vector<std::string> expected;
+    int ping = 0;
+    for (const UnreadablePath& path : UnreadablePaths(scratch)) {
+        for (const auto& tool : tools) {
+            input.push_back(WithPath(tool.command, path.path));
+            for (const std::string& line : tool.answer)
+                expected.push_back(WithPath(line, path.path));
+            input.push_back("ping " + std::to_string(++ping));
+            expected.push_back("pong " + std::to_string(ping));
+        }
+    }
+    // The output file of annotate, where none can be created: named before any search.
+    WriteFileBytes(scratch.Path("fool.pgn"), "1. f3 e5 2. g4 Qh4# 0-1\n");
+    for (const char* output : {"a-directory", "no-such-directory/notes.txt"}) {
+        input.push_back("annotate fool.pgn " + std::string(output) + " 10 0");
+        expected.push_back("Cannot create the output file: " + std::string(output));
+        input.push_back("ping " + std::to_string(++ping));
+        expected.push_back("pong " + std::to_string(ping));
+    }
+    input.push_back("quit");
+    SessionOptions options;
+    options.program = MAROX_PROGRAM_PATH;
+    options.workDirectory = scratch.Path("");
+    const SessionResult result = RunSession(input, options);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(ContainsInOrder(TextLines(result.output), expected)) << result.output;
+}
+
+// The files read at start-up: the configuration, the book, the log and the tablebase files, each
+// given as something that cannot be read. The program starts with what it has and plays on.
+TEST(ProgramRobustness, StartUpFilesThatCannotBeRead)
+{
+    const struct {
+        const char* name;
+        const char* ini;  // the content of Marox.ini; none: Marox.ini is a directory
+    } cases[] = {
+        {"Marox.ini is a directory", nullptr},
+        {"the book is a directory", "opening_book=a-directory\n"},
+        {"the book cannot be read", "opening_book=/proc/self/mem\n"},
+        {"the log is a directory", "log_file=a-directory\n"},
+        {"tablebase files that are directories", "nalimov_database=tables\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory scratch;
+        std::filesystem::create_directories(scratch.Path("a-directory"));
+        for (const char* table : {"kqk.nbw", "kqk.nbb", "krk.nbw.emd", "krk.nbb.emd"})
+            std::filesystem::create_directories(scratch.Path("tables/") + table);
+        if (c.ini)
+            WriteFileBytes(scratch.Path("Marox.ini"), std::string("max_transp_size=1\nmax_pawns_size=1\n") + c.ini);
+        else
+            std::filesystem::create_directories(scratch.Path("Marox.ini"));
+        SessionOptions options;
+        options.program = MAROX_PROGRAM_PATH;
+        options.workDirectory = scratch.Path("");
+        const SessionResult result = RunSession({"xboard", "ping 1", "quit"}, options);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.errors, "");
+        EXPECT_TRUE(ContainsInOrder(TextLines(result.output), {"pong 1"})) << result.output;
     }
 }
 

@@ -79,7 +79,7 @@ protected:
 std::string Tags(const char* white, const char* black, const char* timeControl)
 {
     return std::string("[Event \"?\"]\n[Site \"?\"]\n[Date \"DATE\"]\n[Round \"?\"]\n[White \"") + white +
-           "\"]\n[Black \"" + black + "\"]\n[Result \"?\"]\n[TimeControl \"" + timeControl + "\"]\n";
+           "\"]\n[Black \"" + black + "\"]\n[Result \"*\"]\n[TimeControl \"" + timeControl + "\"]\n";
 }
 
 TEST_F(SaveGameTest, GoldenGameWithCheckCastlingAndPromotion)
@@ -89,7 +89,7 @@ TEST_F(SaveGameTest, GoldenGameWithCheckCastlingAndPromotion)
     EXPECT_EQ(SavedFile(), Tags("NN", "Marox 9.32", "6000") +
                                "\n"
                                "1. e4 d5 2. exd5 c6 3. dxc6 Nf6 4. cxb7 e5 5. Nf3 Bc5 6. Bb5+ Bd7 7. O-O O-O\n"
-                               "8. bxa8=Q\n");
+                               "8. bxa8=Q *\n");
     EXPECT_TRUE(PgnExtractAcceptsOneGame(PgnPath(), scratch.Path("")));
     // The game itself is not touched.
     EXPECT_EQ(PositionToSetboard(game->position).Str(), before);
@@ -111,12 +111,12 @@ TEST_F(SaveGameTest, LinesBreakAfterSeventyFourCharacters)
          "1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 Nf6 4. Ng1 Ng8 5. Nf3 Nf6 6. Ng1 Ng8 7. Nf3 Nf6\n"
          "8. Ng1 Ng8 9. Nf3 Nf6 10. Ng1 Ng8 11. Nf3 Nf6 12. Ng1 Ng8 13. Nf3 Nf6 14. Ng1\n"
          "Ng8 15. Nf3 Nf6 16. Ng1 Ng8 17. Nf3 Nf6 18. Ng1 Ng8 19. Nf3 Nf6 20. Ng1 Ng8\n"
-         "21. Nf3 Nf6 22. Ng1 Ng8 23. Nf3 Nf6 24. Ng1 Ng8\n"},
+         "21. Nf3 Nf6 22. Ng1 Ng8 23. Nf3 Nf6 24. Ng1 Ng8 *\n"},
         {"e2e4 e7e5" + shuffle,
          "1. e4 e5 2. Nf3 Nf6 3. Ng1 Ng8 4. Nf3 Nf6 5. Ng1 Ng8 6. Nf3 Nf6 7. Ng1 Ng8 8.\n"
          "Nf3 Nf6 9. Ng1 Ng8 10. Nf3 Nf6 11. Ng1 Ng8 12. Nf3 Nf6 13. Ng1 Ng8 14. Nf3 Nf6\n"
          "15. Ng1 Ng8 16. Nf3 Nf6 17. Ng1 Ng8 18. Nf3 Nf6 19. Ng1 Ng8 20. Nf3 Nf6 21.\n"
-         "Ng1 Ng8 22. Nf3 Nf6 23. Ng1 Ng8 24. Nf3 Nf6 25. Ng1 Ng8\n"},
+         "Ng1 Ng8 22. Nf3 Nf6 23. Ng1 Ng8 24. Nf3 Nf6 25. Ng1 Ng8 *\n"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.moves);
@@ -144,12 +144,13 @@ TEST_F(SaveGameTest, TagsFollowTheEngineColourAndTheTimeControl)
         game->levelBase = test.base;
         game->levelIncrement = test.increment;
         game->engineColor = test.engineColor;
-        // No moves: the tags and the empty line only.
-        EXPECT_EQ(SavedFile(), test.tags + "\n") << test.base << "+" << test.increment;
+        // No moves: the tags, the empty line and the result marker.
+        EXPECT_EQ(SavedFile(), test.tags + "\n*\n") << test.base << "+" << test.increment;
     }
     // The level command sets the base in minutes.
     EXPECT_TRUE(RunCommand(*game, "level 40 5 0"));
-    EXPECT_EQ(SavedFile(), Tags("Marox 9.32", "NN", "300") + "\n");
+    EXPECT_EQ(SavedFile(), Tags("Marox 9.32", "NN", "300") + "\n*\n");
+    EXPECT_TRUE(PgnExtractAcceptsOneGame(PgnPath(), scratch.Path("")));
 }
 
 TEST_F(SaveGameTest, GameFromASetUpPositionWithBlackToMove)
@@ -162,7 +163,7 @@ TEST_F(SaveGameTest, GameFromASetUpPositionWithBlackToMove)
                                "[SetUp \"1\"]\n"
                                "[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\"]\n"
                                "\n"
-                               "1... e5 2. Nf3 Nc6 3. Bb5 Nf6 4. O-O\n");
+                               "1... e5 2. Nf3 Nc6 3. Bb5 Nf6 4. O-O *\n");
     EXPECT_TRUE(PgnExtractAcceptsOneGame(PgnPath(), scratch.Path("")));
 
     // A position no game from the start reaches, Black to move, with checks; the line of exactly 74
@@ -175,13 +176,13 @@ TEST_F(SaveGameTest, GameFromASetUpPositionWithBlackToMove)
                                "[FEN \"4k3/8/8/8/8/3q4/8/R3K3 b Q - 0 1\"]\n"
                                "\n"
                                "1... Qd1+ 2. Kxd1 Kd7 3. Ra7+ Kc6 4. Ra6+ Kb5 5. Ra1 Kc4 6. Ra2 Kb3 7. Ra1 Kb2\n"
-                               "8. Ra2+ Kb3\n");
+                               "8. Ra2+ Kb3 *\n");
     EXPECT_TRUE(PgnExtractAcceptsOneGame(PgnPath(), scratch.Path("")));
 
     // "new" puts the game back at the initial position: no set-up tags any more.
     NewGame(*game);
     EXPECT_EQ(game->setboardPosition, nullptr);
-    EXPECT_EQ(SavedFile(), Tags("NN", "Marox 9.32", "6000") + "\n");
+    EXPECT_EQ(SavedFile(), Tags("NN", "Marox 9.32", "6000") + "\n*\n");
 }
 
 TEST_F(SaveGameTest, MovesThatDoNotReplayWriteNoFile)
@@ -209,7 +210,10 @@ TEST_F(SaveGameTest, FileThatCannotBeCreated)
 TEST_F(SaveGameTest, PgnExtractRefusesAMoveThatCannotBeMade)
 {
     // The check itself must be able to fail.
-    WriteFileBytes(PgnPath(), "[Event \"?\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb6\n");
+    WriteFileBytes(PgnPath(), "[Event \"?\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb6 *\n");
+    EXPECT_FALSE(PgnExtractAcceptsOneGame(PgnPath(), scratch.Path("")));
+    // And a game without its result is no game to it.
+    WriteFileBytes(PgnPath(), "[Event \"?\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5\n");
     EXPECT_FALSE(PgnExtractAcceptsOneGame(PgnPath(), scratch.Path("")));
 }
 

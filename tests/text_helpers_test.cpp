@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/text_helpers.h"
+#include "tests/support/environment.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -132,22 +133,27 @@ TEST(TextHelpers, TrimLeadingBlanksOnlyBlanks)
     EXPECT_EQ(TrimLeadingBlanks("").Str(), "");
 }
 
-TEST(TextHelpers, TempDirectoryEndsWithOneSeparator)
+// TEMP, else TMPDIR, else /tmp; an empty variable counts as unset; one final "/".
+TEST(TextHelpers, TempDirectoryFromTempTmpdirOrTmp)
 {
-    const std::string saved = GetEnvironmentText("TEMP").Str();
-    const bool wasSet = std::getenv("TEMP") != nullptr;
-
-    setenv("TEMP", "/var/tmp/", 1);
-    EXPECT_EQ(TempDirectory().Str(), "/var/tmp/");
-    setenv("TEMP", "/var/tmp", 1);
-    EXPECT_EQ(TempDirectory().Str(), "/var/tmp/");
-    setenv("TEMP", "", 1);
-    EXPECT_EQ(TempDirectory().Str(), "");
-    unsetenv("TEMP");
-    EXPECT_EQ(TempDirectory().Str(), "");
-
-    if (wasSet)
-        setenv("TEMP", saved.c_str(), 1);
+    const struct {
+        const char* temp;
+        const char* tmpdir;
+        const char* directory;
+    } cases[] = {
+        {"/var/tmp/", "/srv", "/var/tmp/"},
+        {"/var/tmp", nullptr, "/var/tmp/"},
+        {"", "/srv/scratch", "/srv/scratch/"},
+        {nullptr, "/srv/scratch/", "/srv/scratch/"},
+        {nullptr, "", "/tmp/"},
+        {nullptr, nullptr, "/tmp/"},
+    };
+    for (const auto& c : cases) {
+        const ScopedEnvironment temp("TEMP", c.temp);
+        const ScopedEnvironment tmpdir("TMPDIR", c.tmpdir);
+        EXPECT_EQ(TempDirectory().Str(), c.directory) << (c.temp ? c.temp : "unset") << " "
+                                                      << (c.tmpdir ? c.tmpdir : "unset");
+    }
 }
 
 TEST(TextHelpers, TodayPgnDateHasThePgnForm)
@@ -184,14 +190,40 @@ TEST(TextHelpers, ReadTextLinesLineEndsAndTheLongLineRule)
         EXPECT_EQ(Lines(path), c.lines) << "case " << index - 1;
     }
 
-    // The array is appended to, and a missing file appends nothing.
+    // The array is appended to. A file that cannot be read appends nothing and says so: missing, a
+    // directory (which opens for reading, but no read succeeds), and a file whose reads fail (the
+    // process's own memory image, whose first page is not mapped).
     CStringArray lines;
     lines.Add("kept");
     const std::string path = scratch.Path("more.txt");
     WriteFileBytes(path, "new\n");
-    ReadTextLines(path.c_str(), lines);
-    ReadTextLines(scratch.Path("missing.txt").c_str(), lines);
+    EXPECT_TRUE(ReadTextLines(path.c_str(), lines));
+    WriteFileBytes(scratch.Path("empty.txt"), "");
+    EXPECT_TRUE(ReadTextLines(scratch.Path("empty.txt").c_str(), lines));
+    for (const std::string& unreadable :
+         {scratch.Path("missing.txt"), scratch.Path(""), std::string("/proc/self/mem")}) {
+        EXPECT_FALSE(ReadTextLines(unreadable.c_str(), lines)) << unreadable;
+    }
     EXPECT_EQ(Texts(lines), (std::vector<std::string>{"kept", "new"}));
+}
+
+// Lines that cross the reader's blocks of bytes arrive whole, the long-line rule included.
+TEST(TextHelpers, ReadTextLinesAcrossLargeFiles)
+{
+    ScratchDirectory scratch;
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (int i = 0; bytes.size() < 300000; ++i) {
+        const std::string line = std::string(static_cast<std::size_t>(i % 97 + 1), static_cast<char>('a' + i % 26)) +
+                                 std::to_string(i);
+        bytes += line + (i % 3 == 0 ? "\r\n" : "\n");
+        expected.push_back(line);
+    }
+    const std::string path = scratch.Path("large.txt");
+    WriteFileBytes(path, bytes);
+    EXPECT_EQ(Lines(path), expected);
+    WriteFileBytes(path, bytes + std::string(MaxTextLineLength + 1, 'z') + "\nlost\n");
+    EXPECT_EQ(Lines(path), expected);
 }
 
 TEST(TextHelpers, FileExists)

@@ -25,12 +25,11 @@ ToolRun RunPgnExtract(const std::string& arguments, const std::string& workDirec
 
 ::testing::AssertionResult PgnExtractAcceptsOneGame(const std::string& pgnPath, const std::string& workDirectory)
 {
-    const std::string checked = workDirectory + "/checked-copy.pgn";
-    WriteFileBytes(checked, ReadFileBytes(pgnPath) + " *\n");
-    const ToolRun run = RunPgnExtract(checked, workDirectory);
+    const ToolRun run = RunPgnExtract(pgnPath, workDirectory);
     // Its exit code is 0 whether the moves replay or not: the report tells.
     if (run.errors.find("1 game matched out of 1.") == std::string::npos ||
-        run.errors.find("Failed to make move") != std::string::npos)
+        run.errors.find("Failed to make move") != std::string::npos ||
+        run.errors.find("Missing result") != std::string::npos)
         return ::testing::AssertionFailure() << "pgn-extract refused " << pgnPath << ":\n" << run.errors;
     return ::testing::AssertionSuccess();
 }

@@ -19,7 +19,6 @@ struct ToolRun {
 // program is not installed.
 ToolRun RunPgnExtract(const std::string& arguments, const std::string& workDirectory);
 
-// A PGN file the engine wrote holds exactly one game whose every move pgn-extract can make. The
-// engine writes no result token, without which pgn-extract would take the moves unchecked, so a
-// copy with " *" appended is what gets checked.
+// The PGN file, as it stands, holds exactly one game, ended by its result, whose every move
+// pgn-extract can make.
 ::testing::AssertionResult PgnExtractAcceptsOneGame(const std::string& pgnPath, const std::string& workDirectory);
