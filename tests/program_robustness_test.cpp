@@ -160,7 +160,7 @@ TEST(ProgramRobustness, ToolsAnswerFilesThatCannotBeRead)
         std::string command;  // "@" stands for the path
         std::vector<std::string> answer;
     } tools[] = {
-        {"test_epd @ 10 0", {"Solved: 0", "Unsolved: 0"}},
+        {"test_epd @ 10 0", {"Cannot read the EPD file: @", "Solved: 0", "Unsolved: 0"}},
         {"create_opening_book @ book.bk", {"Cannot read the games file: @"}},
         {"create_opening_book_old @ book.bk", {"Cannot read the games file: @"}},
         {"annotate @ notes.txt 10 0", {"Cannot read the PGN file: @"}},

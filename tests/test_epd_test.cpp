@@ -149,8 +149,9 @@ TEST_F(TestEpdTest, WrongLinesAndAMissingFileLeaveTheGameAlone)
 
     EXPECT_EQ(TextLines(Capture([&] { TestEpd(*game, scratch.Path("wrong.epd").c_str(), MateSearchMs, 0); })),
               expected);
-    EXPECT_EQ(TextLines(Capture([&] { TestEpd(*game, scratch.Path("absent.epd").c_str(), MateSearchMs, 0); })),
-              (std::vector<std::string>{"Solved: 0", "Unsolved: 0"}));
+    const std::string absent = scratch.Path("absent.epd");
+    EXPECT_EQ(TextLines(Capture([&] { TestEpd(*game, absent.c_str(), MateSearchMs, 0); })),
+              (std::vector<std::string>{"Cannot read the EPD file: " + absent, "Solved: 0", "Unsolved: 0"}));
     std::string why;
     EXPECT_TRUE(SamePosition(*before, game->position, &why)) << why;
     EXPECT_EQ(game->position.ply, 3);
