@@ -197,6 +197,70 @@ TEST(Evaluate, DriverTermsByHand)
         EXPECT_EQ(EvaluateFresh(c.fen), c.expected) << c.why;
 }
 
+TEST(Evaluate, CannotWinScalingWithPawnsOnTheBoard)
+{
+    struct Case {
+        const char* fen;
+        i32 winnable;
+        i32 expected;  // for the side to move
+        const char* why;
+    };
+    const Case cases[] = {
+        // The wrong bishop: WinnableSides gives 0, so step 3 returns before any pawn term. Material
+        // 400, bishop f1 -10, pawn h2 +5; kings on the king-side tables (pawns only on e-h), e1 -30
+        // against h8 -30: (395 + 0) >> 3.
+        {"7k/8/8/8/8/8/7P/4KB2 w - -", 0, 49, "wrong bishop"},
+        {"7k/8/8/8/8/8/7P/4KB2 b - -", 0, -49, "wrong bishop, the bare king to move"},
+        // The White king on f3 instead: +30 on the king-side table, (395 + 60) >> 3.
+        {"7k/8/8/8/8/5K2/7P/5B2 w - -", 0, 56, "wrong bishop, the king up"},
+        // A knight against a pawn: White has no pawn and one minor more, so only Black can win and
+        // the full evaluation is scaled at the end. Material 200; knight g1 -40, pawn h7 +5 for
+        // Black: base 155. A minor more +120. Black's passed h7 on its relative rank 1: -8 (no
+        // penalties in the endgame). Knight g1: 3 free squares +3. Black has no bishop and a pawn
+        // on a light square: +4. King placement (king-side tables) e4 +30 against e8 -30: +60.
+        // 155 + 120 - 8 + 3 + 4 + 60 = 334, then (334 + 60) >> 3 = 49: the king placement counts
+        // twice.
+        {"4k3/7p/8/8/4K3/8/8/6N1 w - -", 2, 49, "knight against a pawn"},
+        {"4k3/7p/8/8/4K3/8/8/6N1 b - -", 2, -49, "the same, Black to move"},
+        // Its colour-flipped twin: -334 for White, and (-334 - 60) >> 3 = -50, the shift rounding
+        // toward minus infinity: +50 for Black to move.
+        {"6n1/8/8/4k3/8/8/7P/4K3 b - -", 1, 50, "the twin"},
+        {"6n1/8/8/4k3/8/8/7P/4K3 w - -", 1, -50, "the twin, White to move"},
+    };
+    for (const Case& c : cases) {
+        auto p = Fresh(c.fen);
+        EXPECT_EQ(Evaluate(*p, FullAlpha, FullBeta, -1), c.expected) << c.why;
+        EXPECT_EQ(p->endgame, 1) << c.why;
+        EXPECT_EQ(p->winnable, c.winnable) << c.why;
+    }
+}
+
+TEST(Evaluate, KingAttackWeightsOfUnequalSums)
+{
+    // White Kc1 Qf4 Rg1 Pa2 against Kh8 Qa8 Ph7, White to move; not an endgame (White's phase 14
+    // with queens on), the full window: no lazy cut.
+    //   material 500; pst queen f4 +5, rook g1 0, pawn a2 +5, queen a8 -20, pawn h7 +5: base 525
+    //   majors 3 against 2, minors equal                                             +120
+    //   pawns: a2 and h7 each passed and isolated (-20 +20), rank bonuses 8 - 8          0
+    //   development: each queen off its home square (-12 +12)                            0
+    //   king safety: White 0 (no pressure on c1); Black +7 (two heavy pieces, h7 before
+    //     its king), -10 (h7 next to it), +5 (pressure 1: the rook's file hits g7; g8 is
+    //     covered by the queen on a8) = 2, -30 against White's part below 35 = -28, and
+    //     +30 for White's queen                                                          +2
+    //   bishops: Black counts its light-squared pawn h7                                 +4
+    //   rook g1: open file +12; tropism 3 (file distance 1)                            +12
+    //   queen f4: 8 free squares +16, tropism 3 (file distance 2); queen a8: 3 free
+    //     squares -6, tropism 3 (file distance 2 to c1)                                 +10
+    //   root side (ply -1: Black) with its queen                                         0
+    //   king attack: weight of 6 = 30 against weight of 3 = 9                           +21
+    // 525 + 120 + 2 + 4 + 12 + 10 + 21 = 694.
+    auto p = Fresh("q6k/7p/8/8/5Q2/8/P7/2K3R1 w - -");
+    EXPECT_EQ(Evaluate(*p, FullAlpha, FullBeta, -1), 694);
+    EXPECT_EQ(p->endgame, 0);
+    EXPECT_EQ(p->kingAttack[White], 6);
+    EXPECT_EQ(p->kingAttack[Black], 3);
+}
+
 TEST(Evaluate, MaterialImbalance)
 {
     struct Case {

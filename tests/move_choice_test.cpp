@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -19,6 +21,7 @@
 #include "core/search_clock.h"
 #include "core/trans_table.h"
 #include "core/verify.h"
+#include "platform/system.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/perft.h"
@@ -96,6 +99,43 @@ std::vector<ThinkingLine> ThinkingLines(const std::vector<std::string>& logged)
     return lines;
 }
 
+// A root search whose moves' values the test chooses. At every reading of the clock (the driver
+// reads it before each root move, the search at each node) every root move's value for the current
+// iteration and window is written as an exact entry of the greatest depth for the position after
+// the move, from that position's side; the search of the move then ends at its first node with
+// the value, and nothing is searched below the root. A script may also give each root move its
+// node count for the iteration and request a stop. The clock itself stands still.
+struct CScriptedRoot {
+    CEngine* engine = nullptr;
+    std::map<CMove, u64> childKeys;
+    // The root move's value for the engine's current iteration and window.
+    std::function<i32(const std::string& move)> value;
+    // When set: the root move's node count, written over the search's count.
+    std::function<i32(const std::string& move)> nodes;
+    // When set and true, a stop is requested.
+    std::function<bool()> stopNow;
+    // A driver that loops without end is stopped after this many readings.
+    i32 readings = 0;
+    static constexpr i32 ReadingLimit = 1000000;
+};
+
+CScriptedRoot* Script = nullptr;
+
+u32 ScriptedTicks()
+{
+    CEngine& engine = *Script->engine;
+    for (const auto& [move, key] : Script->childKeys)
+        TransTable.Store(key, 0, static_cast<std::int16_t>(-Script->value(CoordinateText(move))), 127, BoundExact,
+                         false);
+    if (Script->nodes) {
+        for (int i = 0; i < engine.rootCount; ++i)
+            engine.rootNodes[i] = Script->nodes(CoordinateText(engine.rootMoves[i]));
+    }
+    if ((Script->stopNow && Script->stopNow()) || ++Script->readings > CScriptedRoot::ReadingLimit)
+        SearchClock.stopRequested = 1;
+    return 100000;
+}
+
 class MoveChoiceTest : public EngineFixture {
 protected:
     void SetUp() override
@@ -122,6 +162,40 @@ protected:
         SearchClock.Start(ms);
         SetClock(100000, 1);
     }
+    // The root list built and the scripted clock started (1,000,000 ms, standing still); the
+    // script's keys are those of the positions after the root moves.
+    void StartScript(CScriptedRoot& script)
+    {
+        engine->rootCount = 0;
+        ASSERT_EQ(BuildRootMoves(*engine), RootMovesFound);
+        script.engine = engine.get();
+        script.childKeys.clear();
+        for (int i = 0; i < engine->rootCount; ++i) {
+            const u32 oldFlags = MakeMove(*position, engine->rootMoves[i]);
+            script.childKeys[engine->rootMoves[i]] = position->hashKey;
+            UnmakeMove(*position, engine->rootMoves[i], oldFlags);
+        }
+        Script = &script;
+        platform::SetTickSource(&ScriptedTicks);
+        SearchClock.Start(1000000);
+    }
+    // The move choice on the list StartScript built.
+    CMove ChooseScripted(bool allowShortcuts = true)
+    {
+        engine->movesLeft = engine->bestIndex = engine->iteration = 0;
+        engine->alpha = engine->beta = engine->prevScore = engine->score = engine->nodeTotal = 0;
+        engine->easyMove = 0;
+        return ChooseMove(*engine, allowShortcuts);
+    }
+    // The root list in its order, as coordinates.
+    std::vector<std::string> RootOrder() const
+    {
+        std::vector<std::string> order;
+        for (int i = 0; i < engine->rootCount; ++i)
+            order.push_back(CoordinateText(engine->rootMoves[i]));
+        return order;
+    }
+
     // A clock that never moves: only a mate, the iteration limit or a stop ends the search.
     static void StartFrozenClock()
     {
@@ -671,6 +745,169 @@ TEST_F(MoveChoiceTest, FirstOrderOfTheRootList)
     HashMoveToFront(*engine);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(engine->rootMoves[i], moves[hashed[i]]);
+}
+
+// The second iteration's thinking lines (depth 2) of the log, each as "score (alpha, beta)".
+std::vector<std::string> SecondIterationLines(const std::vector<std::string>& logged)
+{
+    std::vector<std::string> lines;
+    for (const ThinkingLine& line : ThinkingLines(logged)) {
+        if (line.depth == 2)
+            lines.push_back(std::to_string(line.score) + " (" + std::to_string(line.alpha) + ", " +
+                            std::to_string(line.beta) + ")");
+    }
+    return lines;
+}
+
+TEST_F(MoveChoiceTest, APassStoppedBeforeItsSecondMoveIsDoneIsDiscarded)
+{
+    // After the queen trade the recapture e3d1 scores 300 in the first iteration and every other
+    // move 0; in the second iteration (window 270..330, the recapture searched first) it scores
+    // `second`. The stop falls once the root move at `stopAfter` is done in that iteration.
+    struct Case {
+        const char* what;
+        i32 second;
+        int stopAfter;
+        i32 iterations;
+        i32 prevScore;
+        std::vector<std::string> lines;  // the second iteration's thinking lines
+        bool interrupted;                // the second iteration ends without a result
+    };
+    const Case cases[] = {
+        {"stopped after the first move: thrown away", 310, 0, 1, 300, {}, true},
+        {"stopped after the second move: it counts", 310, 1, 2, 310, {"310 (270, 330)"}, false},
+        {"a fail high of the first move counts; the widened pass is stopped", 400, 0, 1, 300, {"400 (270, 330)"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFen(QueenTrade);
+        PlayMoves(*position, "d8d1");
+        BuildEngine(0, 1);
+        engine->optimizeTime = 0;
+        CScriptedRoot script;
+        script.value = [&](const std::string& move) {
+            if (move != "e3d1")
+                return 0;
+            return engine->iteration == 0 ? 300 : c.second;
+        };
+        script.stopNow = [&] {
+            return engine->iteration == 1 && engine->rootStatus[c.stopAfter] == 2 &&
+                   engine->rootStatus[engine->rootCount - 1] != 2;
+        };
+        StartScript(script);
+        ASSERT_GE(engine->rootCount, 3);
+        const auto logBefore = LoggedLines().size();
+        CMove move = 0;
+        CaptureOutput([&] { move = ChooseScripted(); });
+        const auto all = LoggedLines();
+        const std::vector<std::string> logged(all.begin() + logBefore, all.end());
+        EXPECT_EQ(CoordinateText(move), "e3d1");
+        EXPECT_EQ(engine->iteration, c.iterations);
+        EXPECT_EQ(engine->prevScore, c.prevScore);
+        EXPECT_EQ(SecondIterationLines(logged), c.lines);
+        // An interrupted iteration closes its row of progress dots with an empty line.
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), "O: "), c.interrupted ? 1 : 0);
+    }
+}
+
+TEST_F(MoveChoiceTest, WhatCancelsTheEasyMove)
+{
+    // After the queen trade the recapture e3d1 scores 300 in the first iteration and every other
+    // move 0: it leads by more than EasyMoveLead and becomes the easy move. In the second iteration
+    // each window of the table gives the values of e3d1 and h2h4 (every other move still 0); the
+    // last row's values hold from then on. The clock stands still, so the easy move never ends the
+    // search and only what cancels it shows at the end.
+    struct Pass {
+        i32 alpha, beta, recapture, rival;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Pass> passes;
+        std::vector<std::string> lines;  // the second iteration's thinking lines
+        const char* chosen;
+        u8 easyMove;
+    };
+    const Case cases[] = {
+        {"a new best move", {{270, 330, 300, 310}}, {"310 (270, 330)", "310 (270, 330)"}, "h2h4", 0},
+        {"a fail low", {{270, 330, 200, 0}, {50, 330, 200, 0}}, {"200 (270, 330)", "200 (50, 330)"}, "e3d1", 0},
+        {"a fail low after a fail high",
+         {{270, 330, 400, 0}, {270, 550, 200, 0}, {-FullWindow, FullWindow, 200, 0}},
+         {"400 (270, 330)", "200 (270, 550)", "200 (-30000, 30000)"},
+         "e3d1",
+         0},
+        {"two fails high keep it",
+         {{270, 330, 400, 0}, {270, 550, 600, 0}, {-FullWindow, FullWindow, 600, 0}},
+         {"400 (270, 330)", "600 (270, 550)", "600 (-30000, 30000)"},
+         "e3d1",
+         1},
+        {"a score inside the window keeps it", {{270, 330, 310, 0}}, {"310 (270, 330)"}, "e3d1", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFen(QueenTrade);
+        PlayMoves(*position, "d8d1");
+        BuildEngine(0, 1);
+        engine->optimizeTime = 0;
+        CScriptedRoot script;
+        script.value = [&](const std::string& move) {
+            if (engine->iteration == 0)
+                return move == "e3d1" ? 300 : 0;
+            Pass pass = c.passes.back();
+            if (engine->iteration == 1) {
+                for (const Pass& p : c.passes) {
+                    if (p.alpha == engine->alpha && p.beta == engine->beta)
+                        pass = p;
+                }
+            }
+            return move == "e3d1" ? pass.recapture : move == "h2h4" ? pass.rival : 0;
+        };
+        StartScript(script);
+        const auto logBefore = LoggedLines().size();
+        CMove move = 0;
+        CaptureOutput([&] { move = ChooseScripted(); });
+        const auto all = LoggedLines();
+        EXPECT_EQ(SecondIterationLines(std::vector<std::string>(all.begin() + logBefore, all.end())), c.lines);
+        EXPECT_EQ(CoordinateText(move), c.chosen);
+        EXPECT_EQ(engine->iteration, MaxIterations);
+        EXPECT_EQ(engine->easyMove, c.easyMove);
+    }
+}
+
+TEST_F(MoveChoiceTest, SortByNodesKeepsAPromotionBehindTheGreaterOneOfTheSamePawn)
+{
+    // h1g1 is the best move and keeps its place with no nodes; the others enter the sort by nodes
+    // in the list's order, each with the node count given here. An entry moves in front of a
+    // neighbour only with strictly more nodes, and never in front of a promotion of the same pawn
+    // to the same square into a piece of greater value:
+    //   b8r (50) stays behind b8q (10);
+    //   b8b (60) passes b8n (40; a knight is worth no more than a bishop), then stays behind b8r;
+    //   a8q (70) passes the four b8 promotions, which go to another square;
+    //   a8r (65) passes them too, b8q included, and stops behind a8q, which has more nodes;
+    //   a8n (80) passes the b8 promotions and stays behind a8r;
+    //   h1g2 (100) goes to the front of the sorted part;
+    //   h1h2 (40) passes a8b (0) and stops behind b8n, which has as many nodes.
+    SetFen("r3k3/1P6/8/8/8/8/8/7K w - - 0 1");
+    BuildEngine(1, 0);
+    const std::map<std::string, i32> nodes = {
+        {"b7b8q", 10}, {"b7b8r", 50}, {"b7b8n", 40}, {"b7b8b", 60}, {"b7a8q", 70},  {"b7a8r", 65},
+        {"b7a8n", 80}, {"b7a8b", 0},  {"h1g2", 100}, {"h1h2", 40},  {"h1g1", 0},
+    };
+    CScriptedRoot script;
+    script.value = [](const std::string& move) { return move == "h1g1" ? 100 : 0; };
+    script.nodes = [&](const std::string& move) { return nodes.at(move); };
+    script.stopNow = [&] { return engine->iteration == 1; };
+    StartScript(script);
+    // The list as built; the depth-0 scores put h1g1 in front and keep the others in this order.
+    const std::vector<std::string> built = {"b7b8q", "b7b8r", "b7b8n", "b7b8b", "b7a8q", "b7a8r",
+                                            "b7a8n", "b7a8b", "h1g2",  "h1h2",  "h1g1"};
+    ASSERT_EQ(RootOrder(), built);
+
+    EXPECT_EQ(CoordinateText(ChooseScripted()), "h1g1");
+    EXPECT_EQ(engine->iteration, 1);
+    const std::vector<std::string> sorted = {"h1g1",  "h1g2",  "b7a8q", "b7a8r", "b7a8n", "b7b8q",
+                                             "b7b8r", "b7b8b", "b7b8n", "h1h2",  "b7a8b"};
+    EXPECT_EQ(RootOrder(), sorted);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
-// The pawn hash: sizing, hits against fresh computations, the endgame flag it does not key on,
-// and its counters.
+// The pawn hash: sizing, hits against fresh computations, hits for other positions with the same
+// pawns, misses on a shared slot, the endgame flag it does not key on, and its counters.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <initializer_list>
+#include <memory>
+#include <utility>
 
 #include "core/eval_pawns.h"
 #include "core/hash_size.h"
@@ -13,6 +16,14 @@
 #include "tests/support/perft_positions.h"
 
 namespace {
+
+u64 Squares(std::initializer_list<const char*> names)
+{
+    u64 set = 0;
+    for (const char* name : names)
+        set |= 1ULL << SquareFromName(name);
+    return set;
+}
 
 TEST(HashSizing, EntryCountsFromMegabytes)
 {
@@ -52,12 +63,83 @@ TEST(PawnHash, AllocateClearAndRelease)
     EXPECT_EQ(PawnHash.entries[p->pawnKey % 127].valid, 0);
     EXPECT_EQ(PawnHash.probes, 0);
 
-    // Without a table the term is computed and nothing is stored.
+    // Without a table the term is computed and nothing is kept: the lone e2 pawn is isolated (-20)
+    // outside the endgame and free of penalties in it, and the second call sees the changed flag
+    // where a stored entry would have answered -20 again.
     InitPawnHash();
     EXPECT_EQ(PawnHash.count, 0);
     EXPECT_EQ(PawnHash.entries, nullptr);
-    EXPECT_EQ(EvalPawnStructure(*p), EvalPawnStructure(*p));
+    auto lone = PositionFromFen("4k3/8/8/8/8/8/4P3/4K3 w - -");
+    lone->endgame = 0;
+    EXPECT_EQ(EvalPawnStructure(*lone), -20);
+    lone->endgame = 1;
+    EXPECT_EQ(EvalPawnStructure(*lone), 0);
+    EXPECT_EQ(lone->passedWhite, lone->whitePawns);
     EXPECT_EQ(PawnHash.hits, 0);
+    PawnHash.Allocate(saved);
+}
+
+TEST(PawnHash, AnotherPositionWithTheSamePawnsHits)
+{
+    // f2 g2 h2 side by side (+2 each), a7 b7 likewise (-2 each), all passed, none isolated: +2.
+    // The pieces, the kings and the side to move differ; the pawns alone make the key.
+    EnsureEvaluation();
+    auto first = PositionFromFen("4k3/pp6/8/8/8/8/5PPP/4K3 w - -");
+    auto second = PositionFromFen("r5k1/pp6/8/8/8/2N5/5PPP/6K1 b - -");
+    ASSERT_EQ(first->pawnKey, second->pawnKey);
+    ASSERT_NE(first->hashKey, second->hashKey);
+    first->endgame = second->endgame = 0;
+    EXPECT_EQ(EvalPawnStructure(*first), 2);
+    EXPECT_EQ(PawnHash.hits, 0);
+    EXPECT_EQ(EvalPawnStructure(*second), 2);
+    EXPECT_EQ(PawnHash.hits, 1);
+    EXPECT_EQ(second->passedWhite, Squares({"f2", "g2", "h2"}));
+    EXPECT_EQ(second->passedBlack, Squares({"a7", "b7"}));
+}
+
+TEST(PawnHash, AnotherKeyInTheSameSlotMissesAndTakesIt)
+{
+    // A lone White pawn scores -20 (passed and isolated), a lone Black pawn +20. In a table of 127
+    // entries some White pawn and some Black pawn share a slot: neither may answer for the other,
+    // and each store replaces what the slot held.
+    EnsureEvaluation();
+    const i32 saved = PawnHash.count;
+    PawnHash.Allocate(127);
+    const auto lonePawn = [](int square, int pawn) {
+        auto p = std::make_unique<CPosition>();
+        SetEmptyPosition(*p);
+        const int placements[][2] = {{A1, King}, {H8, -King}, {square, pawn}};
+        for (const auto& placement : placements) {
+            p->board[placement[0]] = placement[1];
+            PutPiece(*p, placement[0], placement[1]);
+        }
+        p->endgame = 0;
+        return p;
+    };
+    std::unique_ptr<CPosition> white, black;
+    for (int w = A2; w <= H7 && !white; ++w) {
+        for (int b = A2; b <= H7 && !white; ++b) {
+            auto candidateWhite = lonePawn(w, Pawn);
+            auto candidateBlack = lonePawn(b, -Pawn);
+            if (candidateWhite->pawnKey % 127 == candidateBlack->pawnKey % 127) {
+                white = std::move(candidateWhite);
+                black = std::move(candidateBlack);
+            }
+        }
+    }
+    ASSERT_TRUE(white) << "no two lone pawns share a slot";
+
+    EXPECT_EQ(EvalPawnStructure(*white), -20);
+    EXPECT_EQ(EvalPawnStructure(*black), 20);
+    EXPECT_EQ(black->passedWhite, 0u);
+    EXPECT_EQ(black->passedBlack, black->blackPawns);
+    EXPECT_EQ(PawnHash.EntryFor(white->pawnKey).pawnKey, black->pawnKey);
+    EXPECT_EQ(EvalPawnStructure(*white), -20);
+    EXPECT_EQ(white->passedWhite, white->whitePawns);
+    EXPECT_EQ(white->passedBlack, 0u);
+    EXPECT_EQ(PawnHash.hits, 0);
+    EXPECT_EQ(PawnHash.probes, 3);
+    EXPECT_EQ(PawnHash.EntryFor(white->pawnKey).pawnKey, white->pawnKey);
     PawnHash.Allocate(saved);
 }
 
