@@ -196,9 +196,10 @@ void ThinkAndMove(CGame& game, bool ponderHit)
     }
 
     // 7. Pondering is announced before the move leaves, so that the reader thread sees any reply
-    //    as its end; the last prediction is spent.
+    //    as its end; not after "quit", nor while a stop word that the reader thread has read (and
+    //    that stopped this turn's search) still waits in the queue. The last prediction is spent.
     if (game.ponderEnabled) {
-        SearchControl.SetPonderActiveUnlessEnded();
+        SearchControl.SetPonderActiveUnlessStopped();
         SearchControl.ClearPrediction();
     }
     // 8.

@@ -303,6 +303,63 @@ TEST(PlaySession, StopWordsEndTheSearch)
     }
 }
 
+// The engine, pondering on, searches its first move with the default 50 minutes, so that only the
+// stop word ends the search; the word and a ping come during the search. Then a second move, after
+// which the engine ponders.
+void StopWordDuringTheOwnSearch(const std::string& word, bool ponders)
+{
+    PlaySession play(std::string(SmallTables) + "pondering=hard\n");
+    play.options.timeoutSeconds = 30;
+    ProgramSession session(play.options);
+    for (const std::string& line : {std::string("xboard"), std::string("setboard ") + MiddleGame, std::string("go")})
+        session.Send(line);
+    ASSERT_TRUE(session.WaitFor("\n 2 ")) << session.Output();
+    session.Send(word);
+    session.Send("ping 1");
+    ASSERT_TRUE(session.WaitFor("\nmove ")) << session.Output();
+    ASSERT_TRUE(session.WaitFor("\n")) << session.Output();
+    if (ponders) {
+        // The ponder search shows its thinking; "force" ends it, and only then come the pongs.
+        ASSERT_TRUE(session.WaitFor("\n 2 ")) << session.Output();
+        session.Send("force");
+        session.Send("ping 2");
+        EXPECT_TRUE(session.WaitFor("pong 1\npong 2\n")) << session.Output();
+    } else {
+        // Nothing but the pong follows the move.
+        ASSERT_TRUE(session.WaitFor("pong 1\n")) << "no answer after the move\n" << session.Output();
+        const std::string output = session.Output();
+        const std::size_t move = output.rfind("\nmove ");
+        ASSERT_NE(move, std::string::npos);
+        EXPECT_EQ(output.substr(output.find('\n', move + 1) + 1), "pong 1\n");
+    }
+    // Once the word has been taken, the next move is pondered on again.
+    for (const std::string& line : {std::string("setboard ") + MiddleGame, std::string("level 0 1 0"),
+                                    std::string("time 300"), std::string("go")})
+        session.Send(line);
+    ASSERT_TRUE(session.WaitFor("\nmove ")) << session.Output();
+    ASSERT_TRUE(session.WaitFor("\n 2 ")) << "no ponder search\n" << session.Output();
+    session.Send("force");
+    session.Send("ping 3");
+    ASSERT_TRUE(session.WaitFor("pong 3\n")) << session.Output();
+    session.Send("quit");
+    const SessionResult result = session.Finish();
+    ExpectCleanEnd(result);
+    EXPECT_EQ(MovesSent(TextLines(result.output)).size(), 2u);
+}
+
+TEST(PlaySession, AStopWordDuringTheOwnSearchLeavesNoPonderSearchBehind)
+{
+    // The move is still sent; then the stop word and the ping behind it are answered at once, with
+    // no ponder search in between, which would keep them waiting without a time limit. "?" only
+    // asks for the move now: the ponder search follows as always, until a reply or a stop.
+    for (const char* word : {"new", "force", "result 1-0 {White mates}", "undo", "remove", "exit"}) {
+        SCOPED_TRACE(word);
+        StopWordDuringTheOwnSearch(word, false);
+    }
+    SCOPED_TRACE("?");
+    StopWordDuringTheOwnSearch("?", true);
+}
+
 TEST(PlaySession, ForceLeavesTheMovesToTheUser)
 {
     PlaySession play;
