@@ -182,7 +182,8 @@ void ThinkAndMove(CGame& game, bool ponderHit)
         // Found while the opponent thought; nothing was searched in this turn.
         engine.nodeTotal = 0;
     } else {
-        move = ChooseMove(engine, true);
+        // An analysis shows its thinking in every position, so it takes no shortcut.
+        move = game.mode == Analyze ? ChooseAnalysisMove(engine) : ChooseMove(engine, true);
         if (move == 0)
             return;
         if (CheckResign(game))

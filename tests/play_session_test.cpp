@@ -11,6 +11,8 @@
 #include "core/fen.h"
 #include "core/makemove.h"
 #include "core/move_text.h"
+#include "core/opening_book.h"
+#include "tests/support/book_file.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/perft.h"
 #include "tests/support/scratch.h"
@@ -390,6 +392,51 @@ TEST(PlaySession, AnalysisShowsThinkingUntilExit)
     EXPECT_EQ(lines.back(), "pong 2");
     // The analysis was of the position set up: the log shows the variations starting from it.
     EXPECT_TRUE(ContainsInOrder(play.Log(), {"I: analyze", "I: exit", "I: ping 1"}));
+}
+
+// A book with these games' first moves from the initial position, each seen in three games.
+std::string BookOfFirstMoves(const std::vector<std::string>& moves)
+{
+    std::vector<std::string> games;
+    for (const std::string& move : moves)
+        games.insert(games.end(), MinBookCount, move);
+    return ExpectedBookBytes(games, 1);
+}
+
+TEST(PlaySession, AnalysisSearchesWherePlayNeedsNoSearch)
+{
+    // A hint, a book move or the only legal move gives a move at once in play; an analysis searches
+    // and posts its thinking all the same, until "exit".
+    const std::string bookIni = std::string(SmallTables) + "use_hints=off\nopening_book=book.bk\n";
+    struct Case {
+        const char* name;
+        std::string ini;
+        const char* position;
+    };
+    const Case cases[] = {
+        {"the hint of the initial position", SmallTables, "new"},
+        {"book moves of the initial position", bookIni, "new"},
+        {"the only legal move", SmallTables, "setboard 8/8/8/8/8/8/5k2/r6K w - - 0 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaySession play(c.ini);
+        play.options.timeoutSeconds = 30;
+        WriteFileBytes(play.scratch.Path("book.bk"), BookOfFirstMoves({"e2e4", "d2d4"}));
+        const SessionResult result = play.Run({Send("xboard"), Send(c.position), Send("post"), Send("analyze"),
+                                               Await("\n 2 "), Send("exit"), Send("ping 1"), Await("pong 1")});
+        ExpectCleanEnd(result);
+        const std::vector<std::string> lines = PlaySession::Lines(result);
+        if (lines.size() < 3) {
+            ADD_FAILURE() << "no analysis";
+            continue;
+        }
+        EXPECT_EQ(lines[0].rfind(" 1 ", 0), 0u) << lines[0];
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("Book moves"), std::string::npos) << line;
+        EXPECT_TRUE(MovesSent(lines).empty());
+        EXPECT_EQ(lines.back(), "pong 1");
+    }
 }
 
 TEST(PlaySession, ConsoleUndoRemoveAndResult)
