@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -403,6 +405,18 @@ std::string BookOfFirstMoves(const std::vector<std::string>& moves)
     return ExpectedBookBytes(games, 1);
 }
 
+TEST(PlaySession, TheBookNamedInTheConfigurationIsPlayed)
+{
+    // The book holds only Nh3, which no search of a few milliseconds would choose.
+    PlaySession play(std::string(SmallTables) + "use_hints=off\nopening_book=book.bk\n");
+    WriteFileBytes(play.scratch.Path("book.bk"), BookOfFirstMoves({"g1h3"}));
+    const SessionResult result = play.Run({Send("xboard"), Send("new"), Send("level 0 1 0"), Send("time 300"),
+                                           Send("go"), Await("move "), Send("ping 1"), Await("pong 1")});
+    ExpectCleanEnd(result);
+    EXPECT_EQ(PlaySession::Lines(result),
+              (std::vector<std::string>{"0 0 0 0 Book moves: Nh3 (100%, 3)", "move g1h3", "pong 1"}));
+}
+
 TEST(PlaySession, AnalysisSearchesWherePlayNeedsNoSearch)
 {
     // A hint, a book move or the only legal move gives a move at once in play; an analysis searches
@@ -437,6 +451,107 @@ TEST(PlaySession, AnalysisSearchesWherePlayNeedsNoSearch)
         EXPECT_TRUE(MovesSent(lines).empty());
         EXPECT_EQ(lines.back(), "pong 1");
     }
+}
+
+// The first move of the variation of a thinking line (" 1 45 0 72 1. O-O" or " 1 -5 0 40 1. ... e5"),
+// with the move number and whether Black moves, so that it can be matched to a position.
+struct VariationStart {
+    int moveNumber = 0;
+    bool blackMoves = false;
+    std::string san;
+};
+
+VariationStart FirstVariationMove(const std::string& line)
+{
+    std::istringstream words(line);
+    std::string word;
+    for (int i = 0; i < 4; ++i)
+        words >> word;  // depth, score, time, nodes
+    VariationStart start;
+    words >> word;
+    start.moveNumber = std::atoi(word.c_str());
+    words >> word;
+    start.blackMoves = word == "...";
+    if (start.blackMoves)
+        words >> word;
+    start.san = word;
+    return start;
+}
+
+// The variation starts in this position: the right move number and side, a legal move.
+::testing::AssertionResult StartsIn(const VariationStart& start, CPosition& position)
+{
+    if (start.moveNumber != position.ply / 2 + 1 || start.blackMoves != (position.whiteToMove == 0))
+        return ::testing::AssertionFailure() << "move " << start.moveNumber << (start.blackMoves ? " ... " : " ")
+                                             << start.san << " at ply " << position.ply;
+    CMove list[MaxMoves];
+    const int count = GenerateLegalMoves(position, list);
+    for (int i = 0; i < count; ++i) {
+        if (MoveToSan(list[i], position, true).Str() == start.san)
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << start.san << " is not a legal move here";
+}
+
+TEST(PlaySession, AnalysisStartsAgainAfterEveryChangeOfThePosition)
+{
+    // Each command ends the running analysis and starts one of the position it leaves: its first
+    // thinking line (depth 1, which the old analysis has left behind) comes after the command, and
+    // its variation starts in that position. "setboard" stops no search by itself: "?" ends the
+    // analysis first and leaves analyze mode on.
+    struct Change {
+        std::vector<std::string> send;
+        const char* fen;    // the position analysed next, from FEN ...
+        const char* moves;  // ... and these moves
+    };
+    const char* const start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const std::vector<Change> changes = {
+        {{"analyze"}, start, ""},
+        {{"e2e4"}, start, "e2e4"},
+        {{"usermove e7e5"}, start, "e2e4 e7e5"},
+        {{"g1f3"}, start, "e2e4 e7e5 g1f3"},
+        {{"b8c6"}, start, "e2e4 e7e5 g1f3 b8c6"},
+        {{"undo"}, start, "e2e4 e7e5 g1f3"},
+        {{"remove"}, start, "e2e4"},
+        {{"?", std::string("setboard ") + MiddleGame}, MiddleGame, ""},
+        {{"new"}, start, ""},
+    };
+    PlaySession play;
+    play.options.timeoutSeconds = 30;
+    ProgramSession session(play.options);
+    session.Send("xboard");
+    session.Send("post");
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.send.back());
+        for (const std::string& line : change.send)
+            session.Send(line);
+        ASSERT_TRUE(session.WaitFor("\n 1 ")) << "no new analysis\n" << session.Output();
+        ASSERT_TRUE(session.WaitFor("\n 2 ")) << session.Output();
+    }
+    session.Send("exit");
+    session.Send("ping 1");
+    ASSERT_TRUE(session.WaitFor("pong 1\n")) << session.Output();
+    session.Send("quit");
+    const SessionResult result = session.Finish();
+    ExpectCleanEnd(result);
+
+    // The first depth-1 line of each analysis, in order.
+    std::vector<std::string> firstLines;
+    bool previousAtDepthOne = false;
+    for (const std::string& line : TextLines(result.output)) {
+        const bool atDepthOne = line.rfind(" 1 ", 0) == 0;
+        if (atDepthOne && !previousAtDepthOne)
+            firstLines.push_back(line);
+        previousAtDepthOne = atDepthOne;
+    }
+    ASSERT_EQ(firstLines.size(), changes.size()) << result.output;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(changes[i].send.back());
+        auto position = PositionFromFen(changes[i].fen);
+        PlayMoves(*position, changes[i].moves);
+        EXPECT_TRUE(StartsIn(FirstVariationMove(firstLines[i]), *position)) << firstLines[i];
+    }
+    EXPECT_TRUE(MovesSent(TextLines(result.output)).empty());
 }
 
 TEST(PlaySession, ConsoleUndoRemoveAndResult)
