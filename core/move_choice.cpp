@@ -167,9 +167,8 @@ void RunIteration(CEngine& engine, CMoveChoiceState& state)
     ++engine.iteration;
 }
 
-}  // namespace
-
-CMove ChooseMove(CEngine& engine, bool allowShortcuts)
+// The move choice; without probeBook the hints and the book are not asked.
+CMove ChooseRootMove(CEngine& engine, bool allowShortcuts, bool probeBook)
 {
     // No legal move: nothing to choose, and nothing stale from an earlier list to replay.
     engine.chosenMove = 0;
@@ -177,7 +176,7 @@ CMove ChooseMove(CEngine& engine, bool allowShortcuts)
         return 0;
 
     // 1-2. Hints and book, then the tablebases.
-    CMove move = ProbeBook(engine);
+    CMove move = probeBook ? ProbeBook(engine) : 0;
     engine.chosenMove = move;
     if (move != 0)
         return move;
@@ -219,6 +218,18 @@ CMove ChooseMove(CEngine& engine, bool allowShortcuts)
     if (engine.xboardMode && engine.icsMode && !engine.afterMoveLine.IsEmpty())
         PrintLine(engine.afterMoveLine);
     return engine.chosenMove;
+}
+
+}  // namespace
+
+CMove ChooseMove(CEngine& engine, bool allowShortcuts)
+{
+    return ChooseRootMove(engine, allowShortcuts, true);
+}
+
+CMove ChooseAnalysisMove(CEngine& engine)
+{
+    return ChooseRootMove(engine, false, false);
 }
 
 bool IterationsEnd(CEngine& engine, CMoveChoiceState& state)

@@ -33,6 +33,10 @@ struct CMoveChoiceState {
 // annotator turns them off). Afterwards prevScore holds the score of the last completed
 // iteration, iteration the number of completed iterations and nodeTotal the nodes counted.
 CMove ChooseMove(CEngine& engine, bool allowShortcuts);
+// The move choice of an analysis: the position is always searched and its thinking lines posted,
+// so no hint, book move or single reply is taken before the search, and no easy move ends it.
+// The tablebase decision still applies: it posts its own line. Preconditions as for ChooseMove.
+CMove ChooseAnalysisMove(CEngine& engine);
 
 // One pass over the root list with the window alpha..beta; stops early at a new best move, a fail
 // high or a stop of the search clock.

@@ -58,12 +58,13 @@ void CSearchControl::SetPonderActive(bool active)
     ponderActive = active ? 1 : 0;
 }
 
-bool CSearchControl::SetPonderActiveUnlessEnded()
+bool CSearchControl::SetPonderActiveUnlessStopped()
 {
     CSpinLockGuard guard(lock);
-    if (endOfInput == 0)
+    const bool wanted = endOfInput == 0 && pendingStopWords == 0;
+    if (wanted)
         ponderActive = 1;
-    return endOfInput == 0;
+    return wanted;
 }
 
 bool CSearchControl::EndOfInput()
@@ -76,6 +77,19 @@ void CSearchControl::SetEndOfInput(bool ended)
 {
     CSpinLockGuard guard(lock);
     endOfInput = ended ? 1 : 0;
+}
+
+void CSearchControl::StopWordRead()
+{
+    CSpinLockGuard guard(lock);
+    ++pendingStopWords;
+}
+
+void CSearchControl::StopWordTaken()
+{
+    CSpinLockGuard guard(lock);
+    if (pendingStopWords > 0)
+        --pendingStopWords;
 }
 
 void CSearchControl::Reset()
@@ -96,9 +110,16 @@ void CSearchControl::ClearPrediction()
     ponderKey = 0;
 }
 
+void CSearchControl::Init()
+{
+    Reset();
+    CSpinLockGuard guard(lock);
+    pendingStopWords = 0;
+}
+
 void InitSearchControl()
 {
-    SearchControl.Reset();
+    SearchControl.Init();
 }
 
 CToolSearchScope::CToolSearchScope()

@@ -60,14 +60,25 @@ public:
     CMove PonderResultFor(u64 positionKey);
     bool PonderActive();
     void SetPonderActive(bool active);
-    // Sets ponderActive unless input has ended, testing and setting in one holding so that a
-    // "quit" read in between cannot leave it set; true when it was set.
-    bool SetPonderActiveUnlessEnded();
+    // Sets ponderActive unless input has ended or a stop word is still on its way to the command
+    // loop, testing and setting in one holding so that a "quit" or a stop word read in between
+    // cannot leave it set; true when it was set.
+    bool SetPonderActiveUnlessStopped();
     bool EndOfInput();
     void SetEndOfInput(bool ended);
 
-    // Every field to zero in one holding (set-up and "new").
+    // A stop word other than "?" was read (the reader thread, before it raises the stop) and
+    // taken from the queue (the command loop). Until it is taken, the command it brings (a new
+    // game, force mode, a take-back) makes any ponder search useless, and none may start: it
+    // would keep the command loop, and the stop word with it, waiting without a time limit.
+    void StopWordRead();
+    void StopWordTaken();
+
+    // Every field to zero in one holding ("new"), but the count of stop words on their way, which
+    // only the reader thread and the command loop change.
     void Reset();
+    // Every field to zero, that count included (the program's set-up).
+    void Init();
     // The prediction and the ponder result to zero in one holding ("easy", every change of the
     // game position by a command, and the engine's turn before its move).
     void ClearPrediction();
@@ -79,11 +90,13 @@ private:
     u64 ponderKey = 0;       // the key of the position ponderResult was searched for
     u8 ponderActive = 0;     // a ponder search runs and no reply has come: no time limit, no stop
     u8 endOfInput = 0;       // "quit" has been read: no ponder search starts any more
+    i32 pendingStopWords = 0;  // stop words read and not yet taken by the command loop
 };
 
 extern CSearchControl SearchControl;
 
-// Set-up of the global ponder record, the fourth of the program's global objects: all fields zero.
+// Set-up of the global ponder record, the fourth of the program's global objects: all fields zero,
+// the count of stop words on their way included.
 void InitSearchControl();
 
 // The stop test that the search applies at every node, the root driver before each root move and

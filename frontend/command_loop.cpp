@@ -285,6 +285,8 @@ CString TakeLine()
 {
     CString line = CommandQueue.WaitPop();
     LogText(line, LogTaken);
+    if (EndsPondering(line))
+        SearchControl.StopWordTaken();
     return line;
 }
 

@@ -77,6 +77,11 @@ void HandleMoveLine(CString& line)
 
 }  // namespace
 
+bool EndsPondering(const CString& line)
+{
+    return IsStopWord(line) && !(line == "?");
+}
+
 bool LooksLikeMove(const CString& text)
 {
     const int length = text.GetLength();
@@ -101,6 +106,10 @@ bool HandleInputLine(CString& line)
     if (IsStopWord(line)) {
         if (line.Left(6) == "result")
             WaitForPendingStop();
+        // Counted before the stop is raised: the turn whose search it ends then sees it and starts
+        // no ponder search after its move.
+        if (EndsPondering(line))
+            SearchControl.StopWordRead();
         StopSearch();
     } else if (line.Left(8) == "usermove" || LooksLikeMove(line) || line.IsEmpty()) {
         HandleMoveLine(line);
@@ -118,7 +127,9 @@ void ReadInputLines(std::FILE* input)
             line = "quit";
         else if (!HandleInputLine(line))
             continue;
-        CommandQueue.Push(line);
+        // A stop word the queue had no room for never reaches the command loop.
+        if (!CommandQueue.Push(line) && EndsPondering(line))
+            SearchControl.StopWordTaken();
     }
 
     // No search may start or run on from here: the sticky flag first, then the ponder record.

@@ -182,7 +182,8 @@ void ThinkAndMove(CGame& game, bool ponderHit)
         // Found while the opponent thought; nothing was searched in this turn.
         engine.nodeTotal = 0;
     } else {
-        move = ChooseMove(engine, true);
+        // An analysis shows its thinking in every position, so it takes no shortcut.
+        move = game.mode == Analyze ? ChooseAnalysisMove(engine) : ChooseMove(engine, true);
         if (move == 0)
             return;
         if (CheckResign(game))
@@ -196,9 +197,10 @@ void ThinkAndMove(CGame& game, bool ponderHit)
     }
 
     // 7. Pondering is announced before the move leaves, so that the reader thread sees any reply
-    //    as its end; the last prediction is spent.
+    //    as its end; not after "quit", nor while a stop word that the reader thread has read (and
+    //    that stopped this turn's search) still waits in the queue. The last prediction is spent.
     if (game.ponderEnabled) {
-        SearchControl.SetPonderActiveUnlessEnded();
+        SearchControl.SetPonderActiveUnlessStopped();
         SearchControl.ClearPrediction();
     }
     // 8.

@@ -59,6 +59,7 @@ TEST_F(InputReaderTest, PredictedRepliesMissesStopWordsAndEmptyLines)
         const char* queuedAs;
         bool stopped;
         bool endsPonderWait;
+        bool holdsPondering = false;  // no ponder search may start until the command loop takes the line
     };
     const Case cases[] = {
         {"the predicted reply after usermove is a hit", "usermove e7e5", ExpectedE7E5, true, "usermove e7e5", false, true},
@@ -70,12 +71,12 @@ TEST_F(InputReaderTest, PredictedRepliesMissesStopWordsAndEmptyLines)
         {"usermove without a move is a miss", "usermove", ExpectedE7E5, true, "usermove", true, true},
         {"any move without a prediction stops", "e2e4", 0, true, "e2e4", true, true},
         {"stop word ?", "?", ExpectedE7E5, true, "?", true, true},
-        {"stop word new", "new", ExpectedE7E5, true, "new", true, true},
-        {"stop word undo", "undo", ExpectedE7E5, true, "undo", true, true},
-        {"stop word exit", "exit", ExpectedE7E5, true, "exit", true, true},
+        {"stop word new", "new", ExpectedE7E5, true, "new", true, true, true},
+        {"stop word undo", "undo", ExpectedE7E5, true, "undo", true, true, true},
+        {"stop word exit", "exit", ExpectedE7E5, true, "exit", true, true, true},
         {"a stop word needs the exact line", "new ", ExpectedE7E5, true, "new ", false, false},
         {"result is a stop word by its first six characters", "result 1-0 {White mates}", 0, true,
-         "result 1-0 {White mates}", true, true},
+         "result 1-0 {White mates}", true, true, true},
         {"other lines pass unchanged", "level 40 5 0", ExpectedE7E5, true, "level 40 5 0", false, false},
         {"upper case is not a move", "E7E6", ExpectedE7E5, true, "E7E6", false, false},
     };
@@ -92,6 +93,10 @@ TEST_F(InputReaderTest, PredictedRepliesMissesStopWordsAndEmptyLines)
         EXPECT_EQ(SearchClock.stopRequested.load() != 0, c.stopped);
         // A move or a stop word ends the wait of the ponder search; other lines leave it.
         EXPECT_EQ(SearchControl.PonderActive(), !c.endsPonderWait);
+        // A stop word but "?" keeps the next ponder search from starting until it is taken.
+        EXPECT_EQ(SearchControl.SetPonderActiveUnlessStopped(), !c.holdsPondering);
+        SearchControl.StopWordTaken();
+        EXPECT_TRUE(SearchControl.SetPonderActiveUnlessStopped());
     }
 }
 

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/fen.h"
 #include "core/makemove.h"
 #include "core/move_text.h"
+#include "core/opening_book.h"
+#include "tests/support/book_file.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/perft.h"
 #include "tests/support/scratch.h"
@@ -303,6 +307,63 @@ TEST(PlaySession, StopWordsEndTheSearch)
     }
 }
 
+// The engine, pondering on, searches its first move with the default 50 minutes, so that only the
+// stop word ends the search; the word and a ping come during the search. Then a second move, after
+// which the engine ponders.
+void StopWordDuringTheOwnSearch(const std::string& word, bool ponders)
+{
+    PlaySession play(std::string(SmallTables) + "pondering=hard\n");
+    play.options.timeoutSeconds = 30;
+    ProgramSession session(play.options);
+    for (const std::string& line : {std::string("xboard"), std::string("setboard ") + MiddleGame, std::string("go")})
+        session.Send(line);
+    ASSERT_TRUE(session.WaitFor("\n 2 ")) << session.Output();
+    session.Send(word);
+    session.Send("ping 1");
+    ASSERT_TRUE(session.WaitFor("\nmove ")) << session.Output();
+    ASSERT_TRUE(session.WaitFor("\n")) << session.Output();
+    if (ponders) {
+        // The ponder search shows its thinking; "force" ends it, and only then come the pongs.
+        ASSERT_TRUE(session.WaitFor("\n 2 ")) << session.Output();
+        session.Send("force");
+        session.Send("ping 2");
+        EXPECT_TRUE(session.WaitFor("pong 1\npong 2\n")) << session.Output();
+    } else {
+        // Nothing but the pong follows the move.
+        ASSERT_TRUE(session.WaitFor("pong 1\n")) << "no answer after the move\n" << session.Output();
+        const std::string output = session.Output();
+        const std::size_t move = output.rfind("\nmove ");
+        ASSERT_NE(move, std::string::npos);
+        EXPECT_EQ(output.substr(output.find('\n', move + 1) + 1), "pong 1\n");
+    }
+    // Once the word has been taken, the next move is pondered on again.
+    for (const std::string& line : {std::string("setboard ") + MiddleGame, std::string("level 0 1 0"),
+                                    std::string("time 300"), std::string("go")})
+        session.Send(line);
+    ASSERT_TRUE(session.WaitFor("\nmove ")) << session.Output();
+    ASSERT_TRUE(session.WaitFor("\n 2 ")) << "no ponder search\n" << session.Output();
+    session.Send("force");
+    session.Send("ping 3");
+    ASSERT_TRUE(session.WaitFor("pong 3\n")) << session.Output();
+    session.Send("quit");
+    const SessionResult result = session.Finish();
+    ExpectCleanEnd(result);
+    EXPECT_EQ(MovesSent(TextLines(result.output)).size(), 2u);
+}
+
+TEST(PlaySession, AStopWordDuringTheOwnSearchLeavesNoPonderSearchBehind)
+{
+    // The move is still sent; then the stop word and the ping behind it are answered at once, with
+    // no ponder search in between, which would keep them waiting without a time limit. "?" only
+    // asks for the move now: the ponder search follows as always, until a reply or a stop.
+    for (const char* word : {"new", "force", "result 1-0 {White mates}", "undo", "remove", "exit"}) {
+        SCOPED_TRACE(word);
+        StopWordDuringTheOwnSearch(word, false);
+    }
+    SCOPED_TRACE("?");
+    StopWordDuringTheOwnSearch("?", true);
+}
+
 TEST(PlaySession, ForceLeavesTheMovesToTheUser)
 {
     PlaySession play;
@@ -333,6 +394,164 @@ TEST(PlaySession, AnalysisShowsThinkingUntilExit)
     EXPECT_EQ(lines.back(), "pong 2");
     // The analysis was of the position set up: the log shows the variations starting from it.
     EXPECT_TRUE(ContainsInOrder(play.Log(), {"I: analyze", "I: exit", "I: ping 1"}));
+}
+
+// A book with these games' first moves from the initial position, each seen in three games.
+std::string BookOfFirstMoves(const std::vector<std::string>& moves)
+{
+    std::vector<std::string> games;
+    for (const std::string& move : moves)
+        games.insert(games.end(), MinBookCount, move);
+    return ExpectedBookBytes(games, 1);
+}
+
+TEST(PlaySession, TheBookNamedInTheConfigurationIsPlayed)
+{
+    // The book holds only Nh3, which no search of a few milliseconds would choose.
+    PlaySession play(std::string(SmallTables) + "use_hints=off\nopening_book=book.bk\n");
+    WriteFileBytes(play.scratch.Path("book.bk"), BookOfFirstMoves({"g1h3"}));
+    const SessionResult result = play.Run({Send("xboard"), Send("new"), Send("level 0 1 0"), Send("time 300"),
+                                           Send("go"), Await("move "), Send("ping 1"), Await("pong 1")});
+    ExpectCleanEnd(result);
+    EXPECT_EQ(PlaySession::Lines(result),
+              (std::vector<std::string>{"0 0 0 0 Book moves: Nh3 (100%, 3)", "move g1h3", "pong 1"}));
+}
+
+TEST(PlaySession, AnalysisSearchesWherePlayNeedsNoSearch)
+{
+    // A hint, a book move or the only legal move gives a move at once in play; an analysis searches
+    // and posts its thinking all the same, until "exit".
+    const std::string bookIni = std::string(SmallTables) + "use_hints=off\nopening_book=book.bk\n";
+    struct Case {
+        const char* name;
+        std::string ini;
+        const char* position;
+    };
+    const Case cases[] = {
+        {"the hint of the initial position", SmallTables, "new"},
+        {"book moves of the initial position", bookIni, "new"},
+        {"the only legal move", SmallTables, "setboard 8/8/8/8/8/8/5k2/r6K w - - 0 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaySession play(c.ini);
+        play.options.timeoutSeconds = 30;
+        WriteFileBytes(play.scratch.Path("book.bk"), BookOfFirstMoves({"e2e4", "d2d4"}));
+        const SessionResult result = play.Run({Send("xboard"), Send(c.position), Send("post"), Send("analyze"),
+                                               Await("\n 2 "), Send("exit"), Send("ping 1"), Await("pong 1")});
+        ExpectCleanEnd(result);
+        const std::vector<std::string> lines = PlaySession::Lines(result);
+        if (lines.size() < 3) {
+            ADD_FAILURE() << "no analysis";
+            continue;
+        }
+        EXPECT_EQ(lines[0].rfind(" 1 ", 0), 0u) << lines[0];
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("Book moves"), std::string::npos) << line;
+        EXPECT_TRUE(MovesSent(lines).empty());
+        EXPECT_EQ(lines.back(), "pong 1");
+    }
+}
+
+// The first move of the variation of a thinking line (" 1 45 0 72 1. O-O" or " 1 -5 0 40 1. ... e5"),
+// with the move number and whether Black moves, so that it can be matched to a position.
+struct VariationStart {
+    int moveNumber = 0;
+    bool blackMoves = false;
+    std::string san;
+};
+
+VariationStart FirstVariationMove(const std::string& line)
+{
+    std::istringstream words(line);
+    std::string word;
+    for (int i = 0; i < 4; ++i)
+        words >> word;  // depth, score, time, nodes
+    VariationStart start;
+    words >> word;
+    start.moveNumber = std::atoi(word.c_str());
+    words >> word;
+    start.blackMoves = word == "...";
+    if (start.blackMoves)
+        words >> word;
+    start.san = word;
+    return start;
+}
+
+// The variation starts in this position: the right move number and side, a legal move.
+::testing::AssertionResult StartsIn(const VariationStart& start, CPosition& position)
+{
+    if (start.moveNumber != position.ply / 2 + 1 || start.blackMoves != (position.whiteToMove == 0))
+        return ::testing::AssertionFailure() << "move " << start.moveNumber << (start.blackMoves ? " ... " : " ")
+                                             << start.san << " at ply " << position.ply;
+    CMove list[MaxMoves];
+    const int count = GenerateLegalMoves(position, list);
+    for (int i = 0; i < count; ++i) {
+        if (MoveToSan(list[i], position, true).Str() == start.san)
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << start.san << " is not a legal move here";
+}
+
+TEST(PlaySession, AnalysisStartsAgainAfterEveryChangeOfThePosition)
+{
+    // Each command ends the running analysis and starts one of the position it leaves: its first
+    // thinking line (depth 1, which the old analysis has left behind) comes after the command, and
+    // its variation starts in that position. "setboard" stops no search by itself: "?" ends the
+    // analysis first and leaves analyze mode on.
+    struct Change {
+        std::vector<std::string> send;
+        const char* fen;    // the position analysed next, from FEN ...
+        const char* moves;  // ... and these moves
+    };
+    const char* const start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const std::vector<Change> changes = {
+        {{"analyze"}, start, ""},
+        {{"e2e4"}, start, "e2e4"},
+        {{"usermove e7e5"}, start, "e2e4 e7e5"},
+        {{"g1f3"}, start, "e2e4 e7e5 g1f3"},
+        {{"b8c6"}, start, "e2e4 e7e5 g1f3 b8c6"},
+        {{"undo"}, start, "e2e4 e7e5 g1f3"},
+        {{"remove"}, start, "e2e4"},
+        {{"?", std::string("setboard ") + MiddleGame}, MiddleGame, ""},
+        {{"new"}, start, ""},
+    };
+    PlaySession play;
+    play.options.timeoutSeconds = 30;
+    ProgramSession session(play.options);
+    session.Send("xboard");
+    session.Send("post");
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.send.back());
+        for (const std::string& line : change.send)
+            session.Send(line);
+        ASSERT_TRUE(session.WaitFor("\n 1 ")) << "no new analysis\n" << session.Output();
+        ASSERT_TRUE(session.WaitFor("\n 2 ")) << session.Output();
+    }
+    session.Send("exit");
+    session.Send("ping 1");
+    ASSERT_TRUE(session.WaitFor("pong 1\n")) << session.Output();
+    session.Send("quit");
+    const SessionResult result = session.Finish();
+    ExpectCleanEnd(result);
+
+    // The first depth-1 line of each analysis, in order.
+    std::vector<std::string> firstLines;
+    bool previousAtDepthOne = false;
+    for (const std::string& line : TextLines(result.output)) {
+        const bool atDepthOne = line.rfind(" 1 ", 0) == 0;
+        if (atDepthOne && !previousAtDepthOne)
+            firstLines.push_back(line);
+        previousAtDepthOne = atDepthOne;
+    }
+    ASSERT_EQ(firstLines.size(), changes.size()) << result.output;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(changes[i].send.back());
+        auto position = PositionFromFen(changes[i].fen);
+        PlayMoves(*position, changes[i].moves);
+        EXPECT_TRUE(StartsIn(FirstVariationMove(firstLines[i]), *position)) << firstLines[i];
+    }
+    EXPECT_TRUE(MovesSent(TextLines(result.output)).empty());
 }
 
 TEST(PlaySession, ConsoleUndoRemoveAndResult)

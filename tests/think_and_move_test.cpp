@@ -328,21 +328,31 @@ TEST_F(ThinkAndMoveTest, TheLastMoveOfTheGameLeavesNoPonderingBehind)
     EXPECT_FALSE(SearchControl.PonderActive());
 }
 
-TEST_F(ThinkAndMoveTest, AfterQuitNoPonderSearchStarts)
+TEST_F(ThinkAndMoveTest, AfterQuitOrAStopWordNoPonderSearchStarts)
 {
-    // endOfInput set: pondering is not even announced, and the turn ends after the move.
-    SetFen(MiddleGame);
-    ShortClock(*game);
-    game->ponderEnabled = 1;
-    game->mode = Play;
-    SearchControl.SetEndOfInput(true);
-    EXPECT_FALSE(SearchControl.SetPonderActiveUnlessEnded());
-    Capture([&] { ThinkAndMove(*game, false); });
-    EXPECT_EQ(game->position.ply, 1);
-    EXPECT_FALSE(SearchControl.PonderActive());
-    SearchControl.SetEndOfInput(false);
-    EXPECT_TRUE(SearchControl.SetPonderActiveUnlessEnded());
-    EXPECT_TRUE(SearchControl.PonderActive());
+    // endOfInput set, or a stop word read and not yet taken by the command loop: pondering is not
+    // even announced, and the turn ends after the move. Once the word is taken, it is again.
+    for (const bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "quit" : "a stop word");
+        SetFen(MiddleGame);
+        ShortClock(*game);
+        game->ponderEnabled = 1;
+        game->mode = Play;
+        if (quit)
+            SearchControl.SetEndOfInput(true);
+        else
+            SearchControl.StopWordRead();
+        EXPECT_FALSE(SearchControl.SetPonderActiveUnlessStopped());
+        Capture([&] { ThinkAndMove(*game, false); });
+        EXPECT_EQ(game->position.ply, 1);
+        EXPECT_FALSE(SearchControl.PonderActive());
+        if (quit)
+            SearchControl.SetEndOfInput(false);
+        else
+            SearchControl.StopWordTaken();
+        EXPECT_TRUE(SearchControl.SetPonderActiveUnlessStopped());
+        EXPECT_TRUE(SearchControl.PonderActive());
+    }
 }
 
 }  // namespace
