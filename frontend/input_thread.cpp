@@ -41,8 +41,9 @@ void StopSearch()
 
 bool IsStopWord(const CString& line)
 {
+    // A new position ends a search of the old one: xboard sends "setboard" in analyze mode too.
     return line == "?" || line == "new" || line == "force" || line == "remove" || line == "undo" ||
-           line == "exit" || line.Left(6) == "result";
+           line == "exit" || line.Left(6) == "result" || line.Left(9) == "setboard ";
 }
 
 // A "result" line may come while the stop of the engine's own last search is still pending; the

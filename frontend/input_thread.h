@@ -21,9 +21,10 @@ void ReadInputLines(std::FILE* input);
 // replaces an empty line by the predicted reply) and tells whether the line is to be queued.
 bool HandleInputLine(CString& line);
 
-// A stop word other than "?" ("new", "force", "remove", "undo", "exit" or a "result" line): the
-// command it brings leaves nothing to ponder on, so no ponder search may start from the time the
-// reader thread reads it until the command loop takes it. "?" only asks for the move now.
+// A stop word other than "?" ("new", "force", "remove", "undo", "exit", a "result" or a
+// "setboard" line): the command it brings leaves nothing to ponder on, so no ponder search may
+// start from the time the reader thread reads it until the command loop takes it. "?" only asks
+// for the move now.
 bool EndsPondering(const CString& line);
 
 // A bare coordinate move: 4 or 5 characters, file and rank letters in range, a fifth character

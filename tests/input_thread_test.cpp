@@ -77,6 +77,9 @@ TEST_F(InputReaderTest, PredictedRepliesMissesStopWordsAndEmptyLines)
         {"a stop word needs the exact line", "new ", ExpectedE7E5, true, "new ", false, false},
         {"result is a stop word by its first six characters", "result 1-0 {White mates}", 0, true,
          "result 1-0 {White mates}", true, true, true},
+        {"setboard is a stop word by its first word", "setboard 8/8/8/8/8/8/8/K6k w - - 0 1", ExpectedE7E5, true,
+         "setboard 8/8/8/8/8/8/8/K6k w - - 0 1", true, true, true},
+        {"setboard alone is not", "setboard", ExpectedE7E5, true, "setboard", false, false},
         {"other lines pass unchanged", "level 40 5 0", ExpectedE7E5, true, "level 40 5 0", false, false},
         {"upper case is not a move", "E7E6", ExpectedE7E5, true, "E7E6", false, false},
     };

@@ -497,8 +497,7 @@ TEST(PlaySession, AnalysisStartsAgainAfterEveryChangeOfThePosition)
 {
     // Each command ends the running analysis and starts one of the position it leaves: its first
     // thinking line (depth 1, which the old analysis has left behind) comes after the command, and
-    // its variation starts in that position. "setboard" stops no search by itself: "?" ends the
-    // analysis first and leaves analyze mode on.
+    // its variation starts in that position.
     struct Change {
         std::vector<std::string> send;
         const char* fen;    // the position analysed next, from FEN ...
@@ -513,7 +512,7 @@ TEST(PlaySession, AnalysisStartsAgainAfterEveryChangeOfThePosition)
         {{"b8c6"}, start, "e2e4 e7e5 g1f3 b8c6"},
         {{"undo"}, start, "e2e4 e7e5 g1f3"},
         {{"remove"}, start, "e2e4"},
-        {{"?", std::string("setboard ") + MiddleGame}, MiddleGame, ""},
+        {{std::string("setboard ") + MiddleGame}, MiddleGame, ""},
         {{"new"}, start, ""},
     };
     PlaySession play;
