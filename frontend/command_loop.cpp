@@ -20,13 +20,6 @@
 
 namespace {
 
-// A running search or ponder search stops at its next test: ponderActive first, then the stop.
-void StopThinking()
-{
-    SearchControl.SetPonderActive(false);
-    SearchClock.stopRequested = 1;
-}
-
 // "white" and "black": the side to move only. The en-passant right belongs to the side that was
 // to move and is dropped with it (kept, it would let the other side capture a pawn that is not
 // there); the newest history key follows the key so that repetitions are still found.

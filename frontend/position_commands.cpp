@@ -19,13 +19,6 @@
 
 namespace {
 
-// A running search or ponder search stops at its next test: ponderActive first, then the stop.
-void StopRunningSearch()
-{
-    SearchControl.SetPonderActive(false);
-    SearchClock.stopRequested = 1;
-}
-
 // The last ply taken back, when there is one. A null move in the history (which only a search
 // makes) is taken back as such.
 void TakeBackPly(CPosition& position)
@@ -87,7 +80,7 @@ void SetBoardFromFen(CGame& game, const CString& placement, const CString& side,
     platform::SeedRandom(platform::GetTickCount());
     if (game.mode == Play) {
         game.mode = Force;
-        StopRunningSearch();
+        StopThinking();
     }
     SearchControl.ClearPrediction();
     // 3. The engine plays the side that is not to move; the game starts here.
@@ -104,7 +97,7 @@ void SetBoardFromFen(CGame& game, const CString& placement, const CString& side,
 void RemoveTwoPlies(CGame& game)
 {
     // 1. Nothing found for the old position may be played in the new one.
-    StopRunningSearch();
+    StopThinking();
     SearchControl.ClearPrediction();
     // 2. Both plies back, as far as the history goes.
     TakeBackPly(game.position);
@@ -120,7 +113,7 @@ void UndoOnePly(CGame& game)
     // 1.
     if (game.mode == Play) {
         game.mode = Force;
-        StopRunningSearch();
+        StopThinking();
     }
     SearchControl.ClearPrediction();
     // 2-3. The engine changes sides even when there was nothing to take back.

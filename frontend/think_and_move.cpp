@@ -140,6 +140,12 @@ i32 ComputeMoveTime(const CGame& game)
     return ClampMoveTime(budget);
 }
 
+void StopThinking()
+{
+    SearchControl.SetPonderActive(false);
+    SearchClock.stopRequested = 1;
+}
+
 void PrepareEngineForSearch(CGame& game)
 {
     CEngine& engine = game.engine;
