@@ -28,11 +28,6 @@ CPosition& EmptyGamePosition(CPosition& position)
     return position;
 }
 
-bool IsSquareText(char file, char rank)
-{
-    return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8';
-}
-
 }  // namespace
 
 CGame::CGame()
@@ -74,22 +69,7 @@ i32 SecondsFromMinutes(i32 minutes, i32 seconds)
 
 CMove ParseCoordinateMove(CGame& game, const CString& text)
 {
-    // A short text or a letter out of range would name another square than the one written.
-    if (text.GetLength() < 4 || !IsSquareText(text[0], text[1]) || !IsSquareText(text[2], text[3]))
-        return 0;
-    const int from = (text[0] - 'a') + 8 * (text[1] - '1');
-    const int to = (text[2] - 'a') + 8 * (text[3] - '1');
-    int promotion = 0;
-    if (text.GetLength() == 5) {
-        switch (text[4]) {
-        case 'q': promotion = Queen; break;
-        case 'r': promotion = Rook; break;
-        case 'b': promotion = Bishop; break;
-        case 'n': promotion = Knight; break;
-        default: break;
-        }
-    }
-    return MoveFromSquares(from, to, promotion, game.position);
+    return MoveFromCoordinates(text, game.position);
 }
 
 void HandleUserMove(CGame& game, const CString& text)
