@@ -82,6 +82,11 @@ CString CConfigStore::GetString(const CString& key, const CString& defaultValue)
     return index < 0 ? defaultValue : values[index];
 }
 
+bool CConfigStore::ValueIs(const CString& key, const CString& defaultValue, const CString& word) const
+{
+    return GetString(key, defaultValue) == word;
+}
+
 void InitConfigStore(const CString& fileName)
 {
     ConfigStore.Clear();

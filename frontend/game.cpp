@@ -15,11 +15,6 @@
 
 namespace {
 
-u8 SettingEquals(const char* key, const char* defaultValue, const char* wanted)
-{
-    return ConfigStore.GetString(key, defaultValue) == wanted ? 1 : 0;
-}
-
 // The empty position with the whole history cleared, before the engine object copies it.
 CPosition& EmptyGamePosition(CPosition& position)
 {
@@ -41,9 +36,9 @@ CGame::CGame()
       xboardMode(0),
       post(1),
       engineColor(1),
-      ponderEnabled(SettingEquals("pondering", "easy", "hard")),
-      beepAfterMove(SettingEquals("beep_after_move", "off", "on")),
-      claimTimeExceed(SettingEquals("claim_time_exceed", "on", "on"))
+      ponderEnabled(ConfigStore.ValueIs("pondering", "easy", "hard")),
+      beepAfterMove(ConfigStore.ValueIs("beep_after_move", "off", "on")),
+      claimTimeExceed(ConfigStore.ValueIs("claim_time_exceed", "on", "on"))
 {
     const i32 levelMinutes = ConfigStore.GetInt("level_time", 100);
     engine.tellAll = 0;
