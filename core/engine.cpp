@@ -57,3 +57,17 @@ CEngine::CEngine(CPosition* gamePosition, u8 xboardFlag, u8 postFlag)
     std::memset(pvLine, 0, sizeof pvLine);
     std::memset(rootStatus, 0, sizeof rootStatus);
 }
+
+void CEngine::ClearSearchCounters()
+{
+    rootCount = 0;
+    movesLeft = 0;
+    bestIndex = 0;
+    iteration = 0;
+    alpha = 0;
+    beta = 0;
+    prevScore = 0;
+    score = 0;
+    nodeTotal = 0;
+    easyMove = 0;
+}

@@ -16,6 +16,7 @@
 #include "core/thinking_output.h"
 #include "core/trans_table.h"
 #include "frontend/annotation_passes.h"
+#include "frontend/think_and_move.h"
 #include "platform/file.h"
 
 namespace {
@@ -48,13 +49,8 @@ std::vector<CMove> ReplayTokens(CGame& game, const CStringArray& tokens)
 // The preparation that precedes every search; true when the position has a move to search.
 bool PrepareSearch(CGame& game)
 {
-    CEngine& engine = game.engine;
-    engine.rootCount = engine.movesLeft = engine.bestIndex = engine.iteration = 0;
-    engine.alpha = engine.beta = engine.prevScore = engine.score = engine.nodeTotal = 0;
-    engine.xboardMode = game.xboardMode;
-    engine.post = game.post;
-    engine.easyMove = 0;
-    return BuildRootMoves(engine) == RootMovesFound;
+    PrepareEngineForSearch(game);
+    return BuildRootMoves(game.engine) == RootMovesFound;
 }
 
 void WriteText(std::FILE* file, const CString& text)

@@ -148,9 +148,7 @@ protected:
     // The turn's preparation as the think-and-move cycle makes it, then the move choice.
     CMove Choose(bool allowShortcuts = true)
     {
-        engine->rootCount = engine->movesLeft = engine->bestIndex = engine->iteration = 0;
-        engine->alpha = engine->beta = engine->prevScore = engine->score = engine->nodeTotal = 0;
-        engine->easyMove = 0;
+        engine->ClearSearchCounters();
         EXPECT_EQ(BuildRootMoves(*engine), RootMovesFound);
         return ChooseMove(*engine, allowShortcuts);
     }
@@ -162,11 +160,11 @@ protected:
         SearchClock.Start(ms);
         SetClock(100000, 1);
     }
-    // The root list built and the scripted clock started (1,000,000 ms, standing still); the
-    // script's keys are those of the positions after the root moves.
+    // The turn's preparation, the root list built and the scripted clock started (1,000,000 ms,
+    // standing still); the script's keys are those of the positions after the root moves.
     void StartScript(CScriptedRoot& script)
     {
-        engine->rootCount = 0;
+        engine->ClearSearchCounters();
         ASSERT_EQ(BuildRootMoves(*engine), RootMovesFound);
         script.engine = engine.get();
         script.childKeys.clear();
@@ -180,13 +178,7 @@ protected:
         SearchClock.Start(1000000);
     }
     // The move choice on the list StartScript built.
-    CMove ChooseScripted(bool allowShortcuts = true)
-    {
-        engine->movesLeft = engine->bestIndex = engine->iteration = 0;
-        engine->alpha = engine->beta = engine->prevScore = engine->score = engine->nodeTotal = 0;
-        engine->easyMove = 0;
-        return ChooseMove(*engine, allowShortcuts);
-    }
+    CMove ChooseScripted(bool allowShortcuts = true) { return ChooseMove(*engine, allowShortcuts); }
     // The root list in its order, as coordinates.
     std::vector<std::string> RootOrder() const
     {
@@ -224,7 +216,7 @@ TEST_F(MoveChoiceTest, SingleReplyIsPlayedWithoutSearch)
     SetFen("7k/8/8/8/8/8/7P/r6K w - - 0 1");
     BuildEngine(0, 1);
     StartCountingClock(20000);
-    engine->rootCount = engine->nodeTotal = 0;
+    engine->ClearSearchCounters();
     ASSERT_EQ(BuildRootMoves(*engine), RootMovesFound);
     const i32 rootNodes = engine->nodeTotal;
     const CMove move = ChooseMove(*engine, true);

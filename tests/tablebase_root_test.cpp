@@ -44,7 +44,7 @@ protected:
     // The root list of the game position as the turn builds it, then the decision.
     CMove Decide()
     {
-        engine->rootCount = engine->nodeTotal = 0;
+        engine->ClearSearchCounters();
         BuildRootMoves(*engine);
         return ProbeTablebasesAtRoot(*engine);
     }
@@ -294,7 +294,7 @@ TEST_F(TablebaseRootTest, MoveChoice)
     SetClock(100000, 0);
     SearchClock.Start(2000);
     SetClock(100000, 1);
-    engine->rootCount = engine->iteration = engine->nodeTotal = 0;
+    engine->ClearSearchCounters();
     BuildRootMoves(*engine);
     const CMove move = ChooseMove(*engine, true);
     const int n = SolvedMoves(SolvedPositionByte(*position));
@@ -307,7 +307,7 @@ TEST_F(TablebaseRootTest, MoveChoice)
     SetClock(100000, 0);
     SearchClock.Start(2000);
     SetClock(100000, 1);
-    engine->rootCount = engine->iteration = 0;
+    engine->ClearSearchCounters();
     BuildRootMoves(*engine);
     const CMove drawn = ChooseMove(*engine, true);
     EXPECT_EQ(ByteAfter(drawn), 0) << CoordinateText(drawn);
