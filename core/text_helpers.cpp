@@ -10,6 +10,11 @@
 
 #include "platform/system.h"
 
+void WriteText(std::FILE* file, const CString& text)
+{
+    std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), file);
+}
+
 bool FileExists(const CString& fileName)
 {
     // A directory opens for reading on some systems but holds no lines.

@@ -3,11 +3,17 @@
 // may be called from either thread.
 #pragma once
 
+#include <cstdio>
+
 #include "core/types.h"
 #include "platform/cstring.h"
 
 // A line of a text file holds at most this many characters; a longer one ends the reading.
 constexpr int MaxTextLineLength = 9999;
+
+// Writes the text's bytes to the open file as they are, with no line end added. A failed write
+// shows in the stream's error state.
+void WriteText(std::FILE* file, const CString& text);
 
 // True when the file can be opened for reading.
 bool FileExists(const CString& fileName);

@@ -53,11 +53,6 @@ bool PrepareSearch(CGame& game)
     return BuildRootMoves(game.engine) == RootMovesFound;
 }
 
-void WriteText(std::FILE* file, const CString& text)
-{
-    std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), file);
-}
-
 // What the annotation carries from one ply to the next: the engine's choice for the position about
 // to be played in, its score and its line; no move while none has been searched.
 struct CEngineChoice {

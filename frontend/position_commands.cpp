@@ -1,7 +1,5 @@
 #include "frontend/position_commands.h"
 
-#include <cstdio>
-
 #include "core/evaluate.h"
 #include "core/fen.h"
 #include "core/log_file.h"
@@ -140,10 +138,8 @@ void ShowPosition(CGame& game)
     // 1. Seen from the side the engine does not play: the person at the console sits there.
     const CString diagram = game.engineColor == 1 ? ShowBoardFlipped(game.position) : ShowBoard(game.position);
     // 2. The diagram brings its own line ends.
-    if (console) {
-        std::fwrite(diagram.GetString(), 1, static_cast<std::size_t>(diagram.GetLength()), stdout);
-        std::fflush(stdout);
-    }
+    if (console)
+        PrintText(diagram);
     // 3. In the log it starts on a line of its own.
     LogFile.WriteOutputLine("\n" + diagram);
     // 4. The setboard line.
