@@ -316,8 +316,6 @@ bool RunCommand(CGame& game, const CString& line)
     for (const CCommandRow& row : CommandTable) {
         if (!RowMatches(row, words))
             continue;
-        if (row.handler == nullptr)
-            return false;
         row.handler(game, words);
         return true;
     }
