@@ -24,7 +24,3 @@ void CommandLoop(CGame& game);
 // Runs the first row of the command table that matches the line; false when none matches. Prints
 // nothing of its own.
 bool RunCommand(CGame& game, const CString& line);
-
-// A numeric argument: leading white space skipped, an optional sign, the digits up to the first
-// other character; no digits read as 0, values beyond the i32 range as the nearest i32.
-i32 CommandNumber(const CString& word);
