@@ -21,18 +21,11 @@
 
 namespace {
 
-// The annotated game goes back to the initial position; it no longer belongs to a setboard.
-void StartFromInitialPosition(CGame& game)
-{
-    SetInitialPosition(game.position);
-    game.setboardPosition.reset();
-}
-
 // The moves of the tokens from the initial position; fewer than the tokens when one of them is no
 // legal move of its position or would pass the history's capacity (then reported).
 std::vector<CMove> ReplayTokens(CGame& game, const CStringArray& tokens)
 {
-    StartFromInitialPosition(game);
+    StartAtInitialPosition(game);
     std::vector<CMove> moves;
     for (const CString& token : tokens) {
         const CMove move = game.position.ply < MaxGamePly ? LegalMoveFromSan(game.position, token) : 0;
@@ -123,7 +116,7 @@ void AnnotateGameLine(CGame& game, const CString& line, const CString& outFile, 
         return;
 
     // 2. From the start again, with the output file; without it the searches would be for nothing.
-    StartFromInitialPosition(game);
+    StartAtInitialPosition(game);
     std::FILE* file = std::fopen(outFile.GetString(), "wb");
     if (file == nullptr) {
         PrintLine("Cannot create the output file: " + outFile);

@@ -45,13 +45,6 @@ private:
     std::unordered_map<u64, i32> counts;
 };
 
-// Every line starts a game at the initial position; the game no longer belongs to a setboard.
-void StartGameLine(CGame& game)
-{
-    SetInitialPosition(game.position);
-    game.setboardPosition.reset();
-}
-
 void ReportProgress(i32 games)
 {
     if (games % ProgressInterval == 0)
@@ -95,7 +88,7 @@ void BuildBook(CGame& game, const CString& gamesFile, const CString& bookFile, R
     CPositionCounts counts;
     i32 games = 0;
     for (const CString& line : lines) {
-        StartGameLine(game);
+        StartAtInitialPosition(game);
         replayLine(line, counts);
         ReportProgress(++games);
     }

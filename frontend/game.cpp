@@ -56,6 +56,12 @@ void RecordSetboardPosition(CGame& game)
     CopyPosition(*game.setboardPosition, game.position);
 }
 
+void StartAtInitialPosition(CGame& game)
+{
+    SetInitialPosition(game.position);
+    game.setboardPosition.reset();
+}
+
 i32 SecondsFromMinutes(i32 minutes, i32 seconds)
 {
     const i64 total = static_cast<i64>(minutes) * 60 + seconds;

@@ -48,9 +48,13 @@ public:
 };
 
 // The game begins from its position as it stands now: setboard calls it once the position is set
-// up (ply 0, empty history), so that the saved game starts from there. "new" and the book builders,
-// which put the position back at the initial position, drop it.
+// up (ply 0, empty history), so that the saved game starts from there. StartAtInitialPosition
+// drops it.
 void RecordSetboardPosition(CGame& game);
+
+// The game starts again at the initial position and no longer belongs to a setboard: "new", the
+// annotation and each line of the book builders.
+void StartAtInitialPosition(CGame& game);
 
 // minutes × 60 + seconds, held within the i32 range however large the numbers given.
 i32 SecondsFromMinutes(i32 minutes, i32 seconds);

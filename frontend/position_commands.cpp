@@ -39,9 +39,8 @@ void NewGame(CGame& game)
     platform::SeedRandom(platform::GetTickCount());
     // 2. The initial position, with the contempt of a game played from the start; a saved game
     //    starts there again, not at the last set-up position.
-    SetInitialPosition(game.position);
+    StartAtInitialPosition(game);
     game.position.contemptPly = 80;
-    game.setboardPosition.reset();
     // 3. Force ends; Play and Analyze stay.
     if (game.mode == Force)
         game.mode = Play;
