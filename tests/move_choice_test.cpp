@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +25,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/perft.h"
 #include "tests/support/search_runner.h"
+#include "tests/support/search_signature.h"
 
 namespace {
 
@@ -621,18 +621,8 @@ TEST_F(MoveChoiceTest, NodeCountersSaturate)
 // and from run to run.
 TEST_F(MoveChoiceTest, SignatureOnBothTargets)
 {
-    const std::string path = std::string(MAROX_SOURCE_DIR) + "/tests/data/move_choice_signature.txt";
-    std::ifstream file(path);
-    ASSERT_TRUE(file) << path;
     int checked = 0;
-    for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> fields;
-        std::stringstream in(line);
-        for (std::string field; std::getline(in, field, ';');)
-            fields.push_back(field);
-        ASSERT_EQ(fields.size(), 6u) << line;
+    for (const auto& [line, fields] : ReadSignatureLines("move_choice_signature.txt", 6)) {
         ClearSearchTables();
         LastPrincipalVariation.RemoveAll();
         SetFen(fields[1]);
