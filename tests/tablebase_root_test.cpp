@@ -29,15 +29,11 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        EnsureTablebaseTables();
-        WriteSolvedClasses(scratch.Path("tb"), CTableSpelling::Plain);
-        MaxTablebasePieces = RegisterAndLayOut(scratch.Path("tb"));
-        ASSERT_EQ(MaxTablebasePieces, 3);
+        ASSERT_EQ(UseSolvedTablebases(scratch.Path("tb")), 3);
     }
     void TearDown() override
     {
-        ForgetTablebases();
-        MaxTablebasePieces = 0;
+        StopUsingTablebases();
         EngineFixture::TearDown();
     }
 
