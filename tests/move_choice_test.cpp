@@ -179,6 +179,23 @@ protected:
     }
     // The move choice on the list StartScript built.
     CMove ChooseScripted(bool allowShortcuts = true) { return ChooseMove(*engine, allowShortcuts); }
+    // The same at the console; the log lines it wrote.
+    std::vector<std::string> ChooseScriptedLogged(CMove& move)
+    {
+        const auto before = LoggedLines().size();
+        CaptureOutput([&] { move = ChooseScripted(); });
+        const auto all = LoggedLines();
+        return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    }
+    // The queen trade with the recapture e3d1 to come, at the console with post on and no extra
+    // time for a falling score.
+    void StartAfterQueenTrade()
+    {
+        SetFen(QueenTrade);
+        PlayMoves(*position, "d8d1");
+        BuildEngine(0, 1);
+        engine->optimizeTime = 0;
+    }
     // The root list in its order, as coordinates.
     std::vector<std::string> RootOrder() const
     {
@@ -425,10 +442,7 @@ TEST_F(MoveChoiceTest, EasyRecaptureEndsAfterAThird)
 {
     // The recapture leads the other moves by far more than EasyMoveLead after the first iteration,
     // so the search stops once a third of the 300 ms is gone, well before the deadline.
-    SetFen(QueenTrade);
-    PlayMoves(*position, "d8d1");
-    BuildEngine(0, 1);
-    engine->optimizeTime = 0;
+    StartAfterQueenTrade();
     StartCountingClock(300);
     const u32 start = SearchClock.startTick;
     std::string out;
@@ -441,10 +455,7 @@ TEST_F(MoveChoiceTest, EasyRecaptureEndsAfterAThird)
     EXPECT_LT(ClockTicks() - start, 150u);
 
     // Not for the annotator, which takes no shortcuts: it searches to the deadline.
-    SetFen(QueenTrade);
-    PlayMoves(*position, "d8d1");
-    BuildEngine(0, 1);
-    engine->optimizeTime = 0;
+    StartAfterQueenTrade();
     StartCountingClock(300);
     out = CaptureOutput([&] { EXPECT_EQ(CoordinateText(Choose(false)), "e3d1"); });
     EXPECT_EQ(engine->easyMove, 0);
@@ -763,10 +774,7 @@ TEST_F(MoveChoiceTest, APassStoppedBeforeItsSecondMoveIsDoneIsDiscarded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetFen(QueenTrade);
-        PlayMoves(*position, "d8d1");
-        BuildEngine(0, 1);
-        engine->optimizeTime = 0;
+        StartAfterQueenTrade();
         CScriptedRoot script;
         script.value = [&](const std::string& move) {
             if (move != "e3d1")
@@ -779,11 +787,8 @@ TEST_F(MoveChoiceTest, APassStoppedBeforeItsSecondMoveIsDoneIsDiscarded)
         };
         StartScript(script);
         ASSERT_GE(engine->rootCount, 3);
-        const auto logBefore = LoggedLines().size();
         CMove move = 0;
-        CaptureOutput([&] { move = ChooseScripted(); });
-        const auto all = LoggedLines();
-        const std::vector<std::string> logged(all.begin() + logBefore, all.end());
+        const std::vector<std::string> logged = ChooseScriptedLogged(move);
         EXPECT_EQ(CoordinateText(move), "e3d1");
         EXPECT_EQ(engine->iteration, c.iterations);
         EXPECT_EQ(engine->prevScore, c.prevScore);
@@ -827,10 +832,7 @@ TEST_F(MoveChoiceTest, WhatCancelsTheEasyMove)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetFen(QueenTrade);
-        PlayMoves(*position, "d8d1");
-        BuildEngine(0, 1);
-        engine->optimizeTime = 0;
+        StartAfterQueenTrade();
         CScriptedRoot script;
         script.value = [&](const std::string& move) {
             if (engine->iteration == 0)
@@ -845,11 +847,8 @@ TEST_F(MoveChoiceTest, WhatCancelsTheEasyMove)
             return move == "e3d1" ? pass.recapture : move == "h2h4" ? pass.rival : 0;
         };
         StartScript(script);
-        const auto logBefore = LoggedLines().size();
         CMove move = 0;
-        CaptureOutput([&] { move = ChooseScripted(); });
-        const auto all = LoggedLines();
-        EXPECT_EQ(SecondIterationLines(std::vector<std::string>(all.begin() + logBefore, all.end())), c.lines);
+        EXPECT_EQ(SecondIterationLines(ChooseScriptedLogged(move)), c.lines);
         EXPECT_EQ(CoordinateText(move), c.chosen);
         EXPECT_EQ(engine->iteration, MaxIterations);
         EXPECT_EQ(engine->easyMove, c.easyMove);
