@@ -22,6 +22,9 @@ public:
     i32 GetInt(const CString& key, i32 defaultValue) const;
     // The value exactly as in the file, or the default.
     CString GetString(const CString& key, const CString& defaultValue) const;
+    // A switch setting: the value (or the default) equals `word` byte for byte, so "On" is not "on"
+    // and neither is "on" with a comment behind it.
+    bool ValueIs(const CString& key, const CString& defaultValue, const CString& word) const;
 
 private:
     CStringArray keys;

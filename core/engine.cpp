@@ -6,12 +6,6 @@
 
 namespace {
 
-// On/off settings are on only for the exact text "on" ("On" is off).
-u8 SettingIsOn(const char* key, const char* defaultValue)
-{
-    return ConfigStore.GetString(key, defaultValue) == "on" ? 1 : 0;
-}
-
 // The search copy starts as a new position would (everything zero, then the empty position) and
 // then takes the game's position.
 void InitSearchPosition(CSearchPosition& searchPos, const CPosition& game)
@@ -46,9 +40,9 @@ CEngine::CEngine(CPosition* gamePosition, u8 xboardFlag, u8 postFlag)
       nextRootIndex(0),
       xboardMode(xboardFlag),
       post(postFlag),
-      detailedThinking(SettingIsOn("show_detailed_thinking", "on")),
-      optimizeTime(SettingIsOn("optimize_time", "on")),
-      useHints(SettingIsOn("use_hints", "on")),
+      detailedThinking(ConfigStore.ValueIs("show_detailed_thinking", "on", "on")),
+      optimizeTime(ConfigStore.ValueIs("optimize_time", "on", "on")),
+      useHints(ConfigStore.ValueIs("use_hints", "on", "on")),
       tellAll(0),
       icsMode(0),
       easyMove(0),
@@ -62,4 +56,18 @@ CEngine::CEngine(CPosition* gamePosition, u8 xboardFlag, u8 postFlag)
     std::memset(rootBookWeights, 0, sizeof rootBookWeights);
     std::memset(pvLine, 0, sizeof pvLine);
     std::memset(rootStatus, 0, sizeof rootStatus);
+}
+
+void CEngine::ClearSearchCounters()
+{
+    rootCount = 0;
+    movesLeft = 0;
+    bestIndex = 0;
+    iteration = 0;
+    alpha = 0;
+    beta = 0;
+    prevScore = 0;
+    score = 0;
+    nodeTotal = 0;
+    easyMove = 0;
 }

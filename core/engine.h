@@ -21,6 +21,11 @@ public:
     CEngine(const CEngine&) = delete;
     CEngine& operator=(const CEngine&) = delete;
 
+    // The per-search counters (rootCount, movesLeft, bestIndex, iteration, alpha, beta, prevScore,
+    // score, nodeTotal) and the easy move cleared: the state every root list and move choice starts
+    // from. The game's turn also copies its output flags (PrepareEngineForSearch).
+    void ClearSearchCounters();
+
     // The game's position (not owned). Every root operation makes and unmakes moves on it and
     // restores it before returning.
     CPosition* game;

@@ -47,17 +47,7 @@ constexpr CMove AvoidedEverywhere[] = {
 // The legal move written in coordinates ("e2e4", "e7e8q"), or 0.
 CMove LegalMoveFromText(CPosition& p, const CString& move)
 {
-    if (move.GetLength() < 4)
-        return 0;
-    const int from = (move[0] - 'a') + 8 * (move[1] - '1');
-    const int to = (move[2] - 'a') + 8 * (move[3] - '1');
-    static const char PromotionLetters[] = "??nbrq";
-    int promotion = 0;
-    for (int type = Knight; type <= Queen && move.GetLength() == 5; ++type) {
-        if (move[4] == PromotionLetters[type])
-            promotion = type;
-    }
-    const CMove word = MoveFromSquares(from, to, promotion, p);
+    const CMove word = MoveFromCoordinates(move, p);
     return IsLegalMove(p, word) ? word : 0;
 }
 

@@ -12,6 +12,15 @@ bool OnBoard(int square) { return square >= 0 && square < 64; }
 
 bool OnFirstOrLastRank(int square) { return RankOf(square) == 0 || RankOf(square) == 7; }
 
+// The square written as a file and a rank letter, or -1 for letters out of range: read as they
+// stand, they would name another square than the one written.
+int SquareFromText(char file, char rank)
+{
+    if (file < 'a' || file > 'h' || rank < '1' || rank > '8')
+        return -1;
+    return (file - 'a') + 8 * (rank - '1');
+}
+
 char PromotionLetter(int type)
 {
     switch (type) {
@@ -99,6 +108,20 @@ CMove MoveFromSquares(int from, int to, int promotion, const CPosition& p)
     if (moving == Pawn && PromotionType(move) == 0 && OnFirstOrLastRank(to))
         return 0;
     return move;
+}
+
+CMove MoveFromCoordinates(const CString& text, const CPosition& p)
+{
+    if (text.GetLength() < 4)
+        return 0;
+    const int from = SquareFromText(text[0], text[1]);
+    const int to = SquareFromText(text[2], text[3]);
+    int promotion = 0;
+    for (int type = Knight; type <= Queen && text.GetLength() == 5; ++type) {
+        if (text[4] == PromotionLetter(type))
+            promotion = type;
+    }
+    return MoveFromSquares(from, to, promotion, p);
 }
 
 CString MoveToCoordinates(CMove move)

@@ -20,6 +20,12 @@ CString CharToText(char c);
 // to IsMovePlausible.
 CMove MoveFromSquares(int from, int to, int promotion, const CPosition& p);
 
+// The move word for coordinate text ("e2e4", "e7e8q", castling as the king's move) in this
+// position, or 0 when the text is shorter than four characters, names a square off the board or
+// gives no move word (MoveFromSquares). A promotion letter (n, b, r, q) counts only in a text of
+// exactly five characters. Whether the move is legal is left to the caller.
+CMove MoveFromCoordinates(const CString& text, const CPosition& p);
+
 // "e2e4", "e7e8q", castling as the king's move "e1g1", the zero move "a1a1".
 CString MoveToCoordinates(CMove move);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/log_file.h"
+#include "core/text_helpers.h"
 
 void PrintLine(const CString& text, bool toStandardOutput)
 {
@@ -13,7 +14,7 @@ void PrintLine(const CString& text, bool toStandardOutput)
 
 void PrintText(const CString& text)
 {
-    std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), stdout);
+    WriteText(stdout, text);
     std::fflush(stdout);
 }
 

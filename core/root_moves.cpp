@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "core/attacks.h"
+#include "core/legal_move.h"
 #include "core/log_file.h"
 #include "core/makemove.h"
 #include "core/move_text.h"
-#include "core/movegen.h"
 #include "core/opening_book.h"
 #include "core/output_line.h"
 #include "core/text_helpers.h"
@@ -119,13 +119,7 @@ i32 BuildRootMoves(CEngine& engine)
 
     // 2. Captures first: the order the search later starts from.
     const bool inCheck = InCheck(game);
-    i32 count;
-    if (inCheck) {
-        count = static_cast<i32>(GenerateEvasions(game, engine.rootMoves));
-    } else {
-        count = static_cast<i32>(GenerateCaptures(game, engine.rootMoves));
-        count += static_cast<i32>(GenerateQuiet(game, engine.rootMoves + count));
-    }
+    const i32 count = static_cast<i32>(GeneratePseudoLegalMoves(game, engine.rootMoves));
 
     // 3-4. Keep the legal moves, each with its book weight; the hints veto by the position before.
     const u64 keyBefore = game.hashKey;

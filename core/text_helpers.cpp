@@ -1,14 +1,21 @@
 #include "core/text_helpers.h"
 
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "platform/system.h"
+
+void WriteText(std::FILE* file, const CString& text)
+{
+    std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), file);
+}
 
 bool FileExists(const CString& fileName)
 {
@@ -132,6 +139,30 @@ CString TodayPgnDate()
 CString IntToText(i32 value)
 {
     return CString(std::to_string(value));
+}
+
+i32 TextToInt(const CString& text)
+{
+    int at = 0;
+    const int length = text.GetLength();
+    while (at < length && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    bool negative = false;
+    if (at < length && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    // Counted in 64 bits and held at the edge, so a number of any length cannot overflow.
+    constexpr i64 limit = static_cast<i64>(std::numeric_limits<i32>::max()) + 1;
+    i64 value = 0;
+    for (; at < length && text[at] >= '0' && text[at] <= '9'; ++at) {
+        value = value * 10 + (text[at] - '0');
+        if (value > limit)
+            value = limit;
+    }
+    if (negative)
+        return static_cast<i32>(-value);
+    return static_cast<i32>(value < limit ? value : limit - 1);
 }
 
 CString Int64ToText(u64 value)

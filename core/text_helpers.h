@@ -3,11 +3,17 @@
 // may be called from either thread.
 #pragma once
 
+#include <cstdio>
+
 #include "core/types.h"
 #include "platform/cstring.h"
 
 // A line of a text file holds at most this many characters; a longer one ends the reading.
 constexpr int MaxTextLineLength = 9999;
+
+// Writes the text's bytes to the open file as they are, with no line end added. A failed write
+// shows in the stream's error state.
+void WriteText(std::FILE* file, const CString& text);
 
 // True when the file can be opened for reading.
 bool FileExists(const CString& fileName);
@@ -40,6 +46,10 @@ CString TempDirectory();
 CString TodayPgnDate();
 
 CString IntToText(i32 value);
+// A decimal number as atoi reads it: leading white space skipped, an optional sign, the digits up
+// to the first other character; no digit reads as 0. Values beyond the i32 range read as the
+// nearest i32 instead of overflowing.
+i32 TextToInt(const CString& text);
 // Unsigned, so a hash key with its top bit set never prints as a negative number.
 CString Int64ToText(u64 value);
 // Two decimals, right-aligned in 10 characters; ten stars when the text does not fit.

@@ -1,6 +1,7 @@
 #include "core/thinking_output.h"
 
 #include "core/attacks.h"
+#include "core/legal_move.h"
 #include "core/log_file.h"
 #include "core/makemove.h"
 #include "core/move_text.h"
@@ -19,16 +20,6 @@ bool KeyOnLine(const u64* keys, int count, u64 key)
             return true;
     }
     return false;
-}
-
-// The move does not leave the mover's own king attacked. A table move is only plausible; an illegal
-// one would show a move no player may make and, seeded into the next search, could take a king.
-bool LeavesKingSafe(CPosition& p, CMove move)
-{
-    const u32 oldFlags = MakeMove(p, move);
-    const bool safe = !OpponentInCheck(p);
-    UnmakeMove(p, move, oldFlags);
-    return safe;
 }
 
 bool ScoreInsideWindow(const CEngine& engine)
@@ -80,6 +71,8 @@ CString PvText(CEngine& engine, i32 moveNumber, CMove first)
         const CMove move = entry.move;
         if (entry.depth < 0 || move == 0 || !IsMovePlausible(game, move, InCheck(game)))
             break;
+        // A table move is only plausible; an illegal one would show a move no player may make and,
+        // seeded into the next search, could take a king.
         if (KeyOnLine(keys, count, game.hashKey) || !LeavesKingSafe(game, move))
             break;
         engine.pvLine[count] = move;

@@ -16,22 +16,16 @@
 #include "core/thinking_output.h"
 #include "core/trans_table.h"
 #include "frontend/annotation_passes.h"
+#include "frontend/think_and_move.h"
 #include "platform/file.h"
 
 namespace {
-
-// The annotated game goes back to the initial position; it no longer belongs to a setboard.
-void StartFromInitialPosition(CGame& game)
-{
-    SetInitialPosition(game.position);
-    game.setboardPosition.reset();
-}
 
 // The moves of the tokens from the initial position; fewer than the tokens when one of them is no
 // legal move of its position or would pass the history's capacity (then reported).
 std::vector<CMove> ReplayTokens(CGame& game, const CStringArray& tokens)
 {
-    StartFromInitialPosition(game);
+    StartAtInitialPosition(game);
     std::vector<CMove> moves;
     for (const CString& token : tokens) {
         const CMove move = game.position.ply < MaxGamePly ? LegalMoveFromSan(game.position, token) : 0;
@@ -48,18 +42,8 @@ std::vector<CMove> ReplayTokens(CGame& game, const CStringArray& tokens)
 // The preparation that precedes every search; true when the position has a move to search.
 bool PrepareSearch(CGame& game)
 {
-    CEngine& engine = game.engine;
-    engine.rootCount = engine.movesLeft = engine.bestIndex = engine.iteration = 0;
-    engine.alpha = engine.beta = engine.prevScore = engine.score = engine.nodeTotal = 0;
-    engine.xboardMode = game.xboardMode;
-    engine.post = game.post;
-    engine.easyMove = 0;
-    return BuildRootMoves(engine) == RootMovesFound;
-}
-
-void WriteText(std::FILE* file, const CString& text)
-{
-    std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), file);
+    PrepareEngineForSearch(game);
+    return BuildRootMoves(game.engine) == RootMovesFound;
 }
 
 // What the annotation carries from one ply to the next: the engine's choice for the position about
@@ -132,7 +116,7 @@ void AnnotateGameLine(CGame& game, const CString& line, const CString& outFile, 
         return;
 
     // 2. From the start again, with the output file; without it the searches would be for nothing.
-    StartFromInitialPosition(game);
+    StartAtInitialPosition(game);
     std::FILE* file = std::fopen(outFile.GetString(), "wb");
     if (file == nullptr) {
         PrintLine("Cannot create the output file: " + outFile);

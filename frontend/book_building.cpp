@@ -45,13 +45,6 @@ private:
     std::unordered_map<u64, i32> counts;
 };
 
-// Every line starts a game at the initial position; the game no longer belongs to a setboard.
-void StartGameLine(CGame& game)
-{
-    SetInitialPosition(game.position);
-    game.setboardPosition.reset();
-}
-
 void ReportProgress(i32 games)
 {
     if (games % ProgressInterval == 0)
@@ -84,9 +77,10 @@ bool ReadGamesFile(const CString& gamesFile, CStringArray& lines)
     return false;
 }
 
-}  // namespace
-
-void CreateOpeningBook(CGame& game, const CString& gamesFile, const CString& bookFile)
+// The frame both builders share: each line of the games file replayed by `replayLine` from the
+// initial position, counting the positions it reaches, and the counts saved as the book.
+template <typename ReplayLine>
+void BuildBook(CGame& game, const CString& gamesFile, const CString& bookFile, ReplayLine replayLine)
 {
     CStringArray lines;
     if (!ReadGamesFile(gamesFile, lines))
@@ -94,7 +88,18 @@ void CreateOpeningBook(CGame& game, const CString& gamesFile, const CString& boo
     CPositionCounts counts;
     i32 games = 0;
     for (const CString& line : lines) {
-        StartGameLine(game);
+        StartAtInitialPosition(game);
+        replayLine(line, counts);
+        ReportProgress(++games);
+    }
+    counts.SaveAsBook(bookFile);
+}
+
+}  // namespace
+
+void CreateOpeningBook(CGame& game, const CString& gamesFile, const CString& bookFile)
+{
+    BuildBook(game, gamesFile, bookFile, [&game](const CString& line, CPositionCounts& counts) {
         CStringArray words;
         SplitWords(line, words);
         const int plies = std::min(words.GetSize(), MaxBookPlies);
@@ -102,25 +107,17 @@ void CreateOpeningBook(CGame& game, const CString& gamesFile, const CString& boo
             const CMove move = LegalMoveFromSan(game.position, words[i]);
             if (move == 0) {
                 ReportWrongWord(words, i);
-                break;
+                return;
             }
             MakeMove(game.position, move);
             counts.Count(game.position.hashKey);
         }
-        ReportProgress(++games);
-    }
-    counts.SaveAsBook(bookFile);
+    });
 }
 
 void CreateOpeningBookOld(CGame& game, const CString& gamesFile, const CString& bookFile)
 {
-    CStringArray lines;
-    if (!ReadGamesFile(gamesFile, lines))
-        return;
-    CPositionCounts counts;
-    i32 games = 0;
-    for (const CString& line : lines) {
-        StartGameLine(game);
+    BuildBook(game, gamesFile, bookFile, [&game](const CString& line, CPositionCounts& counts) {
         const int length = line.GetLength();
         for (int offset = 0; offset + CoordinateMoveLength <= length && offset < MaxBookPlies * CoordinateMoveLength;
              offset += CoordinateMoveLength) {
@@ -130,12 +127,10 @@ void CreateOpeningBookOld(CGame& game, const CString& gamesFile, const CString& 
             const CMove move = ParseCoordinateMove(game, line.Mid(offset, CoordinateMoveLength));
             if (!IsLegalMove(game.position, move)) {
                 PrintLine(line);
-                break;
+                return;
             }
             MakeMove(game.position, move);
             counts.Count(game.position.hashKey);
         }
-        ReportProgress(++games);
-    }
-    counts.SaveAsBook(bookFile);
+    });
 }

@@ -1,8 +1,6 @@
 #include "frontend/command_loop.h"
 
 #include <algorithm>
-#include <cctype>
-#include <limits>
 
 #include "core/log_file.h"
 #include "core/output_line.h"
@@ -19,13 +17,6 @@
 #include "frontend/think_and_move.h"
 
 namespace {
-
-// A running search or ponder search stops at its next test: ponderActive first, then the stop.
-void StopThinking()
-{
-    SearchControl.SetPonderActive(false);
-    SearchClock.stopRequested = 1;
-}
 
 // "white" and "black": the side to move only. The en-passant right belongs to the side that was
 // to move and is dropped with it (kept, it would let the other side capture a pawn that is not
@@ -109,9 +100,9 @@ void CommandIcs(CGame& game, const CStringArray& words)
 
 void CommandLevel(CGame& game, const CStringArray& words)
 {
-    game.levelMoves = CommandNumber(words[1]);
-    game.levelBase = SecondsFromMinutes(CommandNumber(words[2]), 0);
-    game.levelIncrement = CommandNumber(words[3]);
+    game.levelMoves = TextToInt(words[1]);
+    game.levelBase = SecondsFromMinutes(TextToInt(words[2]), 0);
+    game.levelIncrement = TextToInt(words[3]);
     game.ownTime = game.levelBase;
     game.opponentTime = 0;
 }
@@ -134,24 +125,24 @@ void CommandPost(CGame& game, const CStringArray&)
 // "otim" in centiseconds.
 void CommandOtim(CGame& game, const CStringArray& words)
 {
-    HandleOtim(game, CommandNumber(words[1]));
+    HandleOtim(game, TextToInt(words[1]));
 }
 
 // "otim" with minutes and seconds.
 void CommandOtimMinutes(CGame& game, const CStringArray& words)
 {
-    game.opponentTime = SecondsFromMinutes(CommandNumber(words[1]), CommandNumber(words[2]));
+    game.opponentTime = SecondsFromMinutes(TextToInt(words[1]), TextToInt(words[2]));
 }
 
 void CommandPing(CGame&, const CStringArray& words)
 {
-    SendPong(CommandNumber(words[1]));
+    SendPong(TextToInt(words[1]));
 }
 
 // Only protocol version 2 is answered with the features.
 void CommandProtover(CGame&, const CStringArray& words)
 {
-    if (CommandNumber(words[1]) == 2)
+    if (TextToInt(words[1]) == 2)
         SendFeatures();
 }
 
@@ -181,13 +172,13 @@ void CommandResult(CGame& game, const CStringArray&)
 // "time" in centiseconds.
 void CommandTime(CGame& game, const CStringArray& words)
 {
-    game.ownTime = CommandNumber(words[1]) / 100;
+    game.ownTime = TextToInt(words[1]) / 100;
 }
 
 // "time" with minutes and seconds.
 void CommandTimeMinutes(CGame& game, const CStringArray& words)
 {
-    game.ownTime = SecondsFromMinutes(CommandNumber(words[1]), CommandNumber(words[2]));
+    game.ownTime = SecondsFromMinutes(TextToInt(words[1]), TextToInt(words[2]));
 }
 
 void CommandUserMove(CGame& game, const CStringArray& words)
@@ -203,8 +194,8 @@ void CommandMove(CGame& game, const CStringArray& words)
 // A negative time per move searches as long as no time at all.
 void CommandAnnotate(CGame& game, const CStringArray& words)
 {
-    const i32 ms = std::max(CommandNumber(words[3]), 0);
-    AnnotateGame(game, words[1], words[2], static_cast<u32>(ms), CommandNumber(words[4]));
+    const i32 ms = std::max(TextToInt(words[3]), 0);
+    AnnotateGame(game, words[1], words[2], static_cast<u32>(ms), TextToInt(words[4]));
 }
 
 void CommandSaveGame(CGame& game, const CStringArray& words)
@@ -230,8 +221,8 @@ void CommandTestGenerators(CGame& game, const CStringArray&)
 // Negative times read as none: taken as unsigned they would search or pause for weeks.
 void CommandTestEpd(CGame& game, const CStringArray& words)
 {
-    const i32 ms = std::max(CommandNumber(words[2]), 0);
-    const i32 pause = std::max(CommandNumber(words[3]), 0);
+    const i32 ms = std::max(TextToInt(words[2]), 0);
+    const i32 pause = std::max(TextToInt(words[3]), 0);
     TestEpd(game, words[1], static_cast<u32>(ms), static_cast<u32>(pause));
 }
 
@@ -292,30 +283,6 @@ CString TakeLine()
 
 }  // namespace
 
-i32 CommandNumber(const CString& word)
-{
-    int at = 0;
-    const int length = word.GetLength();
-    while (at < length && std::isspace(static_cast<unsigned char>(word[at])))
-        ++at;
-    bool negative = false;
-    if (at < length && (word[at] == '+' || word[at] == '-')) {
-        negative = word[at] == '-';
-        ++at;
-    }
-    // Counted in 64 bits and held at the edge, so a number of any length cannot overflow.
-    constexpr i64 limit = static_cast<i64>(std::numeric_limits<i32>::max()) + 1;
-    i64 value = 0;
-    for (; at < length && word[at] >= '0' && word[at] <= '9'; ++at) {
-        value = value * 10 + (word[at] - '0');
-        if (value > limit)
-            value = limit;
-    }
-    if (negative)
-        return static_cast<i32>(-value);
-    return static_cast<i32>(value < limit ? value : limit - 1);
-}
-
 bool RunCommand(CGame& game, const CString& line)
 {
     CStringArray words;
@@ -323,8 +290,6 @@ bool RunCommand(CGame& game, const CString& line)
     for (const CCommandRow& row : CommandTable) {
         if (!RowMatches(row, words))
             continue;
-        if (row.handler == nullptr)
-            return false;
         row.handler(game, words);
         return true;
     }

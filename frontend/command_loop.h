@@ -13,7 +13,7 @@ struct CCommandRow {
     const char* word;        // nullptr: the row of a bare coordinate move (LooksLikeMove)
     i32 minWords;            // the line's word count must lie in minWords..maxWords
     i32 maxWords;            // AnyWordCount: no upper bound
-    CommandHandler handler;  // nullptr: not available in this build; answered as an unknown command
+    CommandHandler handler;
 };
 
 constexpr i32 AnyWordCount = -1;
@@ -21,10 +21,6 @@ constexpr i32 AnyWordCount = -1;
 // Runs until the line "quit" is taken; returns at the first one.
 void CommandLoop(CGame& game);
 
-// Runs the first row of the command table that matches the line; false when none matches (or the
-// matching row has no action yet). Prints nothing of its own.
+// Runs the first row of the command table that matches the line; false when none matches. Prints
+// nothing of its own.
 bool RunCommand(CGame& game, const CString& line);
-
-// A numeric argument: leading white space skipped, an optional sign, the digits up to the first
-// other character; no digits read as 0, values beyond the i32 range as the nearest i32.
-i32 CommandNumber(const CString& word);

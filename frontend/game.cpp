@@ -15,22 +15,12 @@
 
 namespace {
 
-u8 SettingEquals(const char* key, const char* defaultValue, const char* wanted)
-{
-    return ConfigStore.GetString(key, defaultValue) == wanted ? 1 : 0;
-}
-
 // The empty position with the whole history cleared, before the engine object copies it.
 CPosition& EmptyGamePosition(CPosition& position)
 {
     std::memset(static_cast<void*>(&position), 0, sizeof position);
     SetEmptyPosition(position);
     return position;
-}
-
-bool IsSquareText(char file, char rank)
-{
-    return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8';
 }
 
 }  // namespace
@@ -46,9 +36,9 @@ CGame::CGame()
       xboardMode(0),
       post(1),
       engineColor(1),
-      ponderEnabled(SettingEquals("pondering", "easy", "hard")),
-      beepAfterMove(SettingEquals("beep_after_move", "off", "on")),
-      claimTimeExceed(SettingEquals("claim_time_exceed", "on", "on"))
+      ponderEnabled(ConfigStore.ValueIs("pondering", "easy", "hard")),
+      beepAfterMove(ConfigStore.ValueIs("beep_after_move", "off", "on")),
+      claimTimeExceed(ConfigStore.ValueIs("claim_time_exceed", "on", "on"))
 {
     const i32 levelMinutes = ConfigStore.GetInt("level_time", 100);
     engine.tellAll = 0;
@@ -66,6 +56,12 @@ void RecordSetboardPosition(CGame& game)
     CopyPosition(*game.setboardPosition, game.position);
 }
 
+void StartAtInitialPosition(CGame& game)
+{
+    SetInitialPosition(game.position);
+    game.setboardPosition.reset();
+}
+
 i32 SecondsFromMinutes(i32 minutes, i32 seconds)
 {
     const i64 total = static_cast<i64>(minutes) * 60 + seconds;
@@ -74,22 +70,7 @@ i32 SecondsFromMinutes(i32 minutes, i32 seconds)
 
 CMove ParseCoordinateMove(CGame& game, const CString& text)
 {
-    // A short text or a letter out of range would name another square than the one written.
-    if (text.GetLength() < 4 || !IsSquareText(text[0], text[1]) || !IsSquareText(text[2], text[3]))
-        return 0;
-    const int from = (text[0] - 'a') + 8 * (text[1] - '1');
-    const int to = (text[2] - 'a') + 8 * (text[3] - '1');
-    int promotion = 0;
-    if (text.GetLength() == 5) {
-        switch (text[4]) {
-        case 'q': promotion = Queen; break;
-        case 'r': promotion = Rook; break;
-        case 'b': promotion = Bishop; break;
-        case 'n': promotion = Knight; break;
-        default: break;
-        }
-    }
-    return MoveFromSquares(from, to, promotion, game.position);
+    return MoveFromCoordinates(text, game.position);
 }
 
 void HandleUserMove(CGame& game, const CString& text)

@@ -48,16 +48,19 @@ public:
 };
 
 // The game begins from its position as it stands now: setboard calls it once the position is set
-// up (ply 0, empty history), so that the saved game starts from there. "new" and the book builders,
-// which put the position back at the initial position, drop it.
+// up (ply 0, empty history), so that the saved game starts from there. StartAtInitialPosition
+// drops it.
 void RecordSetboardPosition(CGame& game);
+
+// The game starts again at the initial position and no longer belongs to a setboard: "new", the
+// annotation and each line of the book builders.
+void StartAtInitialPosition(CGame& game);
 
 // minutes × 60 + seconds, held within the i32 range however large the numbers given.
 i32 SecondsFromMinutes(i32 minutes, i32 seconds);
 
-// The move written in coordinates ("e2e4", "e7e8q") as a move word of the game's position, or 0
-// when the text is shorter than four characters, names a square off the board, or gives no move
-// word. A promotion letter counts only in a text of exactly five characters.
+// The move written in coordinates ("e2e4", "e7e8q") as a move word of the game's position, or 0:
+// MoveFromCoordinates on the game's position.
 CMove ParseCoordinateMove(CGame& game, const CString& text);
 
 // The user's move: made when it is one of the legal moves of the position and the history has

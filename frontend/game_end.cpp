@@ -23,28 +23,36 @@ void RefuseIllegalPosition(CGame& game)
     }
 }
 
+// The result line of a side to move without a move; false when the root list has moves.
+bool ReportMateOrStalemate(const CGame& game, i32 rootResult)
+{
+    if (rootResult == RootCheckmate) {
+        PrintLine(game.position.whiteToMove ? "0-1 {Black mates}" : "1-0 {White mates}");
+        return true;
+    }
+    if (rootResult == RootStalemate) {
+        PrintLine("1/2-1/2 {Stalemate}");
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool CheckGameOverBeforeMove(CGame& game)
 {
     // 1. The root list of the position, which the move choice then searches.
-    switch (BuildRootMoves(game.engine)) {
-    case RootCheckmate:
-        // 2. The side to move is mated.
-        PrintLine(game.position.whiteToMove ? "0-1 {Black mates}" : "1-0 {White mates}");
+    const i32 r = BuildRootMoves(game.engine);
+    // 2-3. The side to move is mated or stalemated.
+    if (ReportMateOrStalemate(game, r))
         return true;
-    case RootStalemate:
-        // 3.
-        PrintLine("1/2-1/2 {Stalemate}");
-        return true;
-    case RootPositionIllegal:
-        // A king could be taken: no move of the engine makes sense here, and the root list is
-        // not this position's.
+    // A king could be taken: no move of the engine makes sense here, and the root list is not this
+    // position's.
+    if (r == RootPositionIllegal) {
         RefuseIllegalPosition(game);
         return true;
-    default:
-        return false;
     }
+    return false;
 }
 
 bool CheckResign(CGame& game)
@@ -65,15 +73,8 @@ bool CheckGameOverAfterMove(CGame& game)
     // 1. The engine is prepared as for a search, since the root list is built again.
     PrepareEngineForSearch(game);
     // 2-4. The opponent to move: mated or stalemated.
-    const i32 r = BuildRootMoves(game.engine);
-    if (r == RootCheckmate) {
-        PrintLine(game.position.whiteToMove ? "0-1 {Black mates}" : "1-0 {White mates}");
+    if (ReportMateOrStalemate(game, BuildRootMoves(game.engine)))
         return true;
-    }
-    if (r == RootStalemate) {
-        PrintLine("1/2-1/2 {Stalemate}");
-        return true;
-    }
     // 5. The draws, in this order.
     if (IsThreefoldRepetition(game.position)) {
         PrintLine("1/2-1/2 {Draw by triple repetition}");

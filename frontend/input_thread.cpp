@@ -4,6 +4,7 @@
 #include "core/move_text.h"
 #include "core/search_clock.h"
 #include "frontend/command_queue.h"
+#include "frontend/think_and_move.h"
 #include "platform/system.h"
 
 namespace {
@@ -30,13 +31,6 @@ bool ReadLine(std::FILE* input, CString& line)
         text.pop_back();
     line = CString(std::move(text));
     return true;
-}
-
-// A ponder search stops at its next test only when ponderActive is cleared before the stop is set.
-void StopSearch()
-{
-    SearchControl.SetPonderActive(false);
-    SearchClock.stopRequested = 1;
 }
 
 bool IsStopWord(const CString& line)
@@ -72,7 +66,7 @@ void HandleMoveLine(CString& line)
         line = MoveToCoordinates(expected);
         SearchControl.SetPonderActive(false);
     } else {
-        StopSearch();
+        StopThinking();
     }
 }
 
@@ -111,7 +105,7 @@ bool HandleInputLine(CString& line)
         // no ponder search after its move.
         if (EndsPondering(line))
             SearchControl.StopWordRead();
-        StopSearch();
+        StopThinking();
     } else if (line.Left(8) == "usermove" || LooksLikeMove(line) || line.IsEmpty()) {
         HandleMoveLine(line);
     }
@@ -136,7 +130,7 @@ void ReadInputLines(std::FILE* input)
     // No search may start or run on from here: the sticky flag first, then the ponder record.
     SearchClock.inputEnded = 1;
     SearchControl.SetEndOfInput(true);
-    StopSearch();
+    StopThinking();
     // The program's end depends on this line: it waits for room rather than being dropped.
     CommandQueue.PushWaiting("quit");
 }

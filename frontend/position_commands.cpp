@@ -1,7 +1,5 @@
 #include "frontend/position_commands.h"
 
-#include <cstdio>
-
 #include "core/evaluate.h"
 #include "core/fen.h"
 #include "core/log_file.h"
@@ -18,13 +16,6 @@
 #include "platform/system.h"
 
 namespace {
-
-// A running search or ponder search stops at its next test: ponderActive first, then the stop.
-void StopRunningSearch()
-{
-    SearchControl.SetPonderActive(false);
-    SearchClock.stopRequested = 1;
-}
 
 // The last ply taken back, when there is one. A null move in the history (which only a search
 // makes) is taken back as such.
@@ -48,9 +39,8 @@ void NewGame(CGame& game)
     platform::SeedRandom(platform::GetTickCount());
     // 2. The initial position, with the contempt of a game played from the start; a saved game
     //    starts there again, not at the last set-up position.
-    SetInitialPosition(game.position);
+    StartAtInitialPosition(game);
     game.position.contemptPly = 80;
-    game.setboardPosition.reset();
     // 3. Force ends; Play and Analyze stay.
     if (game.mode == Force)
         game.mode = Play;
@@ -87,7 +77,7 @@ void SetBoardFromFen(CGame& game, const CString& placement, const CString& side,
     platform::SeedRandom(platform::GetTickCount());
     if (game.mode == Play) {
         game.mode = Force;
-        StopRunningSearch();
+        StopThinking();
     }
     SearchControl.ClearPrediction();
     // 3. The engine plays the side that is not to move; the game starts here.
@@ -104,7 +94,7 @@ void SetBoardFromFen(CGame& game, const CString& placement, const CString& side,
 void RemoveTwoPlies(CGame& game)
 {
     // 1. Nothing found for the old position may be played in the new one.
-    StopRunningSearch();
+    StopThinking();
     SearchControl.ClearPrediction();
     // 2. Both plies back, as far as the history goes.
     TakeBackPly(game.position);
@@ -120,7 +110,7 @@ void UndoOnePly(CGame& game)
     // 1.
     if (game.mode == Play) {
         game.mode = Force;
-        StopRunningSearch();
+        StopThinking();
     }
     SearchControl.ClearPrediction();
     // 2-3. The engine changes sides even when there was nothing to take back.
@@ -147,10 +137,8 @@ void ShowPosition(CGame& game)
     // 1. Seen from the side the engine does not play: the person at the console sits there.
     const CString diagram = game.engineColor == 1 ? ShowBoardFlipped(game.position) : ShowBoard(game.position);
     // 2. The diagram brings its own line ends.
-    if (console) {
-        std::fwrite(diagram.GetString(), 1, static_cast<std::size_t>(diagram.GetLength()), stdout);
-        std::fflush(stdout);
-    }
+    if (console)
+        PrintText(diagram);
     // 3. In the log it starts on a line of its own.
     LogFile.WriteOutputLine("\n" + diagram);
     // 4. The setboard line.

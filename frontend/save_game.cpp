@@ -65,11 +65,6 @@ CString TagLine(const char* name, const CString& value)
     return CString("[") + name + " \"" + value + "\"]\n";
 }
 
-void WriteText(std::FILE* file, const CString& text)
-{
-    std::fwrite(text.GetString(), 1, static_cast<std::size_t>(text.GetLength()), file);
-}
-
 }  // namespace
 
 void SaveGamePgn(CGame& game, const CString& fileName)

@@ -4,12 +4,10 @@
 #include <limits>
 #include <memory>
 
-#include "core/attacks.h"
 #include "core/fen.h"
-#include "core/makemove.h"
+#include "core/legal_move.h"
 #include "core/move_choice.h"
 #include "core/move_text.h"
-#include "core/movegen.h"
 #include "core/output_line.h"
 #include "core/root_moves.h"
 #include "core/search_clock.h"
@@ -56,27 +54,6 @@ CEpdLine ReadEpdLine(const CString& line)
     epd.enPassant = words[3];
     epd.usable = true;
     return epd;
-}
-
-// The side to move has a move that does not leave its king attacked.
-bool HasLegalMove(CPosition& p)
-{
-    CMove list[MaxMoves];
-    u32 count = 0;
-    if (InCheck(p)) {
-        count = GenerateEvasions(p, list);
-    } else {
-        count = GenerateCaptures(p, list);
-        count += GenerateQuiet(p, list + count);
-    }
-    for (u32 i = 0; i < count; ++i) {
-        const u32 oldFlags = MakeMove(p, list[i]);
-        const bool legal = !OpponentInCheck(p);
-        UnmakeMove(p, list[i], oldFlags);
-        if (legal)
-            return true;
-    }
-    return false;
 }
 
 // The position is tried on a scratch record first: setboard would answer a refused one with its own

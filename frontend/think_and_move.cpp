@@ -140,21 +140,17 @@ i32 ComputeMoveTime(const CGame& game)
     return ClampMoveTime(budget);
 }
 
+void StopThinking()
+{
+    SearchControl.SetPonderActive(false);
+    SearchClock.stopRequested = 1;
+}
+
 void PrepareEngineForSearch(CGame& game)
 {
-    CEngine& engine = game.engine;
-    engine.xboardMode = game.xboardMode;
-    engine.post = game.post;
-    engine.rootCount = 0;
-    engine.movesLeft = 0;
-    engine.bestIndex = 0;
-    engine.iteration = 0;
-    engine.alpha = 0;
-    engine.beta = 0;
-    engine.prevScore = 0;
-    engine.score = 0;
-    engine.nodeTotal = 0;
-    engine.easyMove = 0;
+    game.engine.xboardMode = game.xboardMode;
+    game.engine.post = game.post;
+    game.engine.ClearSearchCounters();
 }
 
 void ThinkAndMove(CGame& game, bool ponderHit)

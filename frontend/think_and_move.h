@@ -22,6 +22,10 @@ i32 ComputeMoveTime(const CGame& game);
 // kept for the position now on the board is played at once.
 void ThinkAndMove(CGame& game, bool ponderHit);
 
+// A running search or ponder search stops at its next test. Either thread may call it: ponderActive
+// is cleared first, since a ponder search ignores the stop while it is set.
+void StopThinking();
+
 // The engine's copies of xboardMode and post taken from the game, its per-search counters and
 // the easy move cleared: the state every search and every root list starts from.
 void PrepareEngineForSearch(CGame& game);

@@ -7,16 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "core/config_store.h"
 #include "core/log_file.h"
 #include "core/opening_book.h"
 #include "core/position_text.h"
-#include "core/search_clock.h"
 #include "frontend/book_building.h"
 #include "frontend/command_loop.h"
 #include "frontend/game.h"
 #include "tests/support/book_file.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/game_fixture.h"
 #include "tests/support/scratch.h"
 #include "tests/support/session.h"
 
@@ -51,20 +50,12 @@ std::string Lines(const std::vector<std::string>& lines)
 const std::string BookReports =
     "The unused entries have been removed.\nThe opening book has been sorted.\nThe opening book has been created.\n";
 
-class BookBuildingTest : public testing::Test {
+class BookBuildingTest : public GameFixture {
 protected:
-    void SetUp() override
-    {
-        EnsureTables();
-        InitConfigStore(scratch.Path("absent.ini"));
-        InitSearchControl();
-        game = std::make_unique<CGame>();
-        game->xboardMode = 1;
-    }
     void TearDown() override
     {
-        LogFile.Open("");
         OpeningBook.Allocate(0);
+        GameFixture::TearDown();
     }
 
     // Writes the games file, runs the command through the command table and returns what it
@@ -73,17 +64,13 @@ protected:
     {
         WriteFileBytes(scratch.Path("games.txt"), games);
         const std::string line = std::string(command) + " " + scratch.Path("games.txt") + " " + scratch.Path("book.bk");
-        testing::internal::CaptureStdout();
-        const bool ran = RunCommand(*game, line.c_str());
-        const std::string printed = testing::internal::GetCapturedStdout();
+        bool ran = false;
+        const std::string printed = Run(line, &ran);
         EXPECT_TRUE(ran) << line;
         return printed;
     }
 
     std::string BookBytes() const { return ReadFileBytes(scratch.Path("book.bk")); }
-
-    ScratchDirectory scratch;
-    std::unique_ptr<CGame> game;
 };
 
 TEST_F(BookBuildingTest, GoldenBookFromBothFormats)

@@ -73,6 +73,22 @@ const StringCase StringCases[] = {
     {"a line without the sign", "none", "none"},
 };
 
+struct SwitchCase {
+    const char* key;
+    const char* defaultValue;
+    const char* word;
+    bool expected;
+};
+
+const SwitchCase SwitchCases[] = {
+    {"use_hints", "on", "on", false},  // the comment belongs to the value
+    {"Pondering", "easy", "off", true},
+    {"Pondering", "easy", "Off", false},  // compared byte for byte
+    {"pondering", "easy", "hard", false},  // absent: the default is compared
+    {"pondering", "hard", "hard", true},
+    {"log_file", "on", "on", false},  // an empty value is a value
+};
+
 TEST(ConfigStore, FileRulesWithBothLineEnds)
 {
     ScratchDirectory scratch;
@@ -85,6 +101,9 @@ TEST(ConfigStore, FileRulesWithBothLineEnds)
             EXPECT_EQ(ConfigStore.GetInt(c.key, c.defaultValue), c.expected) << '"' << c.key << "\" " << ends;
         for (const StringCase& c : StringCases)
             EXPECT_EQ(ConfigStore.GetString(c.key, c.defaultValue).Str(), c.expected) << '"' << c.key << "\" " << ends;
+        for (const SwitchCase& c : SwitchCases)
+            EXPECT_EQ(ConfigStore.ValueIs(c.key, c.defaultValue, c.word), c.expected)
+                << '"' << c.key << "\" " << c.word << ' ' << ends;
         EXPECT_EQ(ConfigStore.FindKey("max_transp_size"), 0) << ends;
         EXPECT_EQ(ConfigStore.FindKey("after_long_line"), -1) << ends;
     }

@@ -25,14 +25,6 @@ std::unique_ptr<CPosition> Prepared(const char* fen, int endgame)
     return p;
 }
 
-u64 Squares(std::initializer_list<const char*> names)
-{
-    u64 set = 0;
-    for (const char* name : names)
-        set |= 1ULL << SquareFromName(name);
-    return set;
-}
-
 struct TermCase {
     const char* fen;
     int endgame;

@@ -329,18 +329,4 @@ TEST_F(GameTest, BadMovesLeaveThePositionAsItWas)
     }
 }
 
-TEST_F(GameTest, PromotionLetters)
-{
-    auto position = PositionFromFen("1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
-    const std::pair<const char*, CMove> cases[] = {
-        {"a7a8q", BuildMove(A7, A8, Pawn, 0, Queen)}, {"a7a8n", BuildMove(A7, A8, Pawn, 0, Knight)},
-        {"a7b8r", BuildMove(A7, B8, Pawn, Rook, Rook)}, {"a7b8b", BuildMove(A7, B8, Pawn, Rook, Bishop)},
-        {"a7a8", 0}, {"a7a8qq", 0}, {"a7a8k", 0},
-    };
-    for (const auto& [text, move] : cases) {
-        CopyPosition(game->position, *position);
-        EXPECT_EQ(ParseCoordinateMove(*game, text), move) << text;
-    }
-}
-
 }  // namespace

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "core/output_line.h"
 #include "platform/system.h"
 #include "tests/support/scratch.h"
+#include "tests/support/session.h"
 
 namespace {
 
@@ -25,16 +25,6 @@ u32 CountingTicks()
     const u32 tick = FakeTicks.fetch_add(1);
     std::this_thread::yield();
     return tick;
-}
-
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    std::string line;
-    while (std::getline(stream, line))
-        lines.push_back(line);
-    return lines;
 }
 
 class LogFileTest : public testing::Test {
@@ -144,7 +134,7 @@ TEST_F(LogFileTest, TwoThreadsWriteWholeLinesInTickOrder)
     writer(LogOutput, "main");
     reader.join();
 
-    const std::vector<std::string> lines = SplitLines(ReadFileBytes(path));
+    const std::vector<std::string> lines = TextLines(ReadFileBytes(path));
     ASSERT_EQ(lines.size(), 2u * Lines);
     const std::regex form("([RO]): \\((-?[0-9]+)\\) (reader|main) line ([0-9]+)");
     long long lastTick = -1;

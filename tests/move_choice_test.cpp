@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +25,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/perft.h"
 #include "tests/support/search_runner.h"
+#include "tests/support/search_signature.h"
 
 namespace {
 
@@ -148,9 +148,7 @@ protected:
     // The turn's preparation as the think-and-move cycle makes it, then the move choice.
     CMove Choose(bool allowShortcuts = true)
     {
-        engine->rootCount = engine->movesLeft = engine->bestIndex = engine->iteration = 0;
-        engine->alpha = engine->beta = engine->prevScore = engine->score = engine->nodeTotal = 0;
-        engine->easyMove = 0;
+        engine->ClearSearchCounters();
         EXPECT_EQ(BuildRootMoves(*engine), RootMovesFound);
         return ChooseMove(*engine, allowShortcuts);
     }
@@ -162,11 +160,11 @@ protected:
         SearchClock.Start(ms);
         SetClock(100000, 1);
     }
-    // The root list built and the scripted clock started (1,000,000 ms, standing still); the
-    // script's keys are those of the positions after the root moves.
+    // The turn's preparation, the root list built and the scripted clock started (1,000,000 ms,
+    // standing still); the script's keys are those of the positions after the root moves.
     void StartScript(CScriptedRoot& script)
     {
-        engine->rootCount = 0;
+        engine->ClearSearchCounters();
         ASSERT_EQ(BuildRootMoves(*engine), RootMovesFound);
         script.engine = engine.get();
         script.childKeys.clear();
@@ -180,12 +178,23 @@ protected:
         SearchClock.Start(1000000);
     }
     // The move choice on the list StartScript built.
-    CMove ChooseScripted(bool allowShortcuts = true)
+    CMove ChooseScripted(bool allowShortcuts = true) { return ChooseMove(*engine, allowShortcuts); }
+    // The same at the console; the log lines it wrote.
+    std::vector<std::string> ChooseScriptedLogged(CMove& move)
     {
-        engine->movesLeft = engine->bestIndex = engine->iteration = 0;
-        engine->alpha = engine->beta = engine->prevScore = engine->score = engine->nodeTotal = 0;
-        engine->easyMove = 0;
-        return ChooseMove(*engine, allowShortcuts);
+        const auto before = LoggedLines().size();
+        CaptureOutput([&] { move = ChooseScripted(); });
+        const auto all = LoggedLines();
+        return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    }
+    // The queen trade with the recapture e3d1 to come, at the console with post on and no extra
+    // time for a falling score.
+    void StartAfterQueenTrade()
+    {
+        SetFen(QueenTrade);
+        PlayMoves(*position, "d8d1");
+        BuildEngine(0, 1);
+        engine->optimizeTime = 0;
     }
     // The root list in its order, as coordinates.
     std::vector<std::string> RootOrder() const
@@ -224,7 +233,7 @@ TEST_F(MoveChoiceTest, SingleReplyIsPlayedWithoutSearch)
     SetFen("7k/8/8/8/8/8/7P/r6K w - - 0 1");
     BuildEngine(0, 1);
     StartCountingClock(20000);
-    engine->rootCount = engine->nodeTotal = 0;
+    engine->ClearSearchCounters();
     ASSERT_EQ(BuildRootMoves(*engine), RootMovesFound);
     const i32 rootNodes = engine->nodeTotal;
     const CMove move = ChooseMove(*engine, true);
@@ -433,10 +442,7 @@ TEST_F(MoveChoiceTest, EasyRecaptureEndsAfterAThird)
 {
     // The recapture leads the other moves by far more than EasyMoveLead after the first iteration,
     // so the search stops once a third of the 300 ms is gone, well before the deadline.
-    SetFen(QueenTrade);
-    PlayMoves(*position, "d8d1");
-    BuildEngine(0, 1);
-    engine->optimizeTime = 0;
+    StartAfterQueenTrade();
     StartCountingClock(300);
     const u32 start = SearchClock.startTick;
     std::string out;
@@ -449,10 +455,7 @@ TEST_F(MoveChoiceTest, EasyRecaptureEndsAfterAThird)
     EXPECT_LT(ClockTicks() - start, 150u);
 
     // Not for the annotator, which takes no shortcuts: it searches to the deadline.
-    SetFen(QueenTrade);
-    PlayMoves(*position, "d8d1");
-    BuildEngine(0, 1);
-    engine->optimizeTime = 0;
+    StartAfterQueenTrade();
     StartCountingClock(300);
     out = CaptureOutput([&] { EXPECT_EQ(CoordinateText(Choose(false)), "e3d1"); });
     EXPECT_EQ(engine->easyMove, 0);
@@ -629,18 +632,8 @@ TEST_F(MoveChoiceTest, NodeCountersSaturate)
 // and from run to run.
 TEST_F(MoveChoiceTest, SignatureOnBothTargets)
 {
-    const std::string path = std::string(MAROX_SOURCE_DIR) + "/tests/data/move_choice_signature.txt";
-    std::ifstream file(path);
-    ASSERT_TRUE(file) << path;
     int checked = 0;
-    for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> fields;
-        std::stringstream in(line);
-        for (std::string field; std::getline(in, field, ';');)
-            fields.push_back(field);
-        ASSERT_EQ(fields.size(), 6u) << line;
+    for (const auto& [line, fields] : ReadSignatureLines("move_choice_signature.txt", 6)) {
         ClearSearchTables();
         LastPrincipalVariation.RemoveAll();
         SetFen(fields[1]);
@@ -781,10 +774,7 @@ TEST_F(MoveChoiceTest, APassStoppedBeforeItsSecondMoveIsDoneIsDiscarded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetFen(QueenTrade);
-        PlayMoves(*position, "d8d1");
-        BuildEngine(0, 1);
-        engine->optimizeTime = 0;
+        StartAfterQueenTrade();
         CScriptedRoot script;
         script.value = [&](const std::string& move) {
             if (move != "e3d1")
@@ -797,11 +787,8 @@ TEST_F(MoveChoiceTest, APassStoppedBeforeItsSecondMoveIsDoneIsDiscarded)
         };
         StartScript(script);
         ASSERT_GE(engine->rootCount, 3);
-        const auto logBefore = LoggedLines().size();
         CMove move = 0;
-        CaptureOutput([&] { move = ChooseScripted(); });
-        const auto all = LoggedLines();
-        const std::vector<std::string> logged(all.begin() + logBefore, all.end());
+        const std::vector<std::string> logged = ChooseScriptedLogged(move);
         EXPECT_EQ(CoordinateText(move), "e3d1");
         EXPECT_EQ(engine->iteration, c.iterations);
         EXPECT_EQ(engine->prevScore, c.prevScore);
@@ -845,10 +832,7 @@ TEST_F(MoveChoiceTest, WhatCancelsTheEasyMove)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetFen(QueenTrade);
-        PlayMoves(*position, "d8d1");
-        BuildEngine(0, 1);
-        engine->optimizeTime = 0;
+        StartAfterQueenTrade();
         CScriptedRoot script;
         script.value = [&](const std::string& move) {
             if (engine->iteration == 0)
@@ -863,11 +847,8 @@ TEST_F(MoveChoiceTest, WhatCancelsTheEasyMove)
             return move == "e3d1" ? pass.recapture : move == "h2h4" ? pass.rival : 0;
         };
         StartScript(script);
-        const auto logBefore = LoggedLines().size();
         CMove move = 0;
-        CaptureOutput([&] { move = ChooseScripted(); });
-        const auto all = LoggedLines();
-        EXPECT_EQ(SecondIterationLines(std::vector<std::string>(all.begin() + logBefore, all.end())), c.lines);
+        EXPECT_EQ(SecondIterationLines(ChooseScriptedLogged(move)), c.lines);
         EXPECT_EQ(CoordinateText(move), c.chosen);
         EXPECT_EQ(engine->iteration, MaxIterations);
         EXPECT_EQ(engine->easyMove, c.easyMove);

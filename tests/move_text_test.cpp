@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 
 #include "core/makemove.h"
 #include "core/move_text.h"
@@ -11,24 +12,6 @@
 #include "tests/support/perft_positions.h"
 
 namespace {
-
-int PromotionFromLetter(char c)
-{
-    switch (c) {
-    case 'n': return Knight;
-    case 'b': return Bishop;
-    case 'r': return Rook;
-    case 'q': return Queen;
-    default: return 0;
-    }
-}
-
-// The move the protocol's coordinate text stands for in this position, as the command loop reads it.
-CMove MoveFromText(const std::string& text, const CPosition& p)
-{
-    const int promotion = text.size() > 4 ? PromotionFromLetter(text[4]) : 0;
-    return MoveFromSquares(SquareFromName(text.c_str()), SquareFromName(text.c_str() + 2), promotion, p);
-}
 
 TEST(MoveText, SanTable)
 {
@@ -66,7 +49,7 @@ TEST(MoveText, SanTable)
     };
     for (const Case& c : cases) {
         auto position = PositionFromFen(c.fen);
-        const CMove move = MoveFromText(c.move, *position);
+        const CMove move = MoveFromCoordinates(c.move, *position);
         ASSERT_NE(move, 0u) << c.fen << ' ' << c.move;
         EXPECT_EQ(MoveToSan(move, *position, c.checkSign).Str(), c.san) << c.fen << ' ' << c.move;
         EXPECT_TRUE(VerifyPosition(*position)) << c.fen;
@@ -131,6 +114,29 @@ TEST(MoveText, MoveFromSquaresBuildsWordsAndRefusesBadInput)
     }
 }
 
+TEST(MoveText, MoveFromCoordinatesReadsTheLettersAsWritten)
+{
+    auto position = PositionFromFen("1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
+    const std::pair<const char*, CMove> cases[] = {
+        {"a7a8q", BuildMove(A7, A8, Pawn, 0, Queen)},
+        {"a7a8n", BuildMove(A7, A8, Pawn, 0, Knight)},
+        {"a7b8r", BuildMove(A7, B8, Pawn, Rook, Rook)},
+        {"a7b8b", BuildMove(A7, B8, Pawn, Rook, Bishop)},
+        {"e1d1", BuildMove(E1, D1, King)},
+        {"a7a8", 0},    // a pawn on the last rank needs its piece
+        {"a7a8qq", 0},  // a promotion letter counts only as the fifth and last character
+        {"a7a8k", 0},
+        {"a7a8Q", 0},
+        {"e1", 0},
+        {"", 0},
+        {"i6a8q", 0},   // read as it stands, i6 would be a7 and the promotion would pass
+        {"e1e0", 0},
+        {"E1D1", 0},
+    };
+    for (const auto& [text, move] : cases)
+        EXPECT_EQ(MoveFromCoordinates(text, *position), move) << text;
+}
+
 TEST(MoveText, EveryLegalMoveHasItsOwnSanAndReadsBackFromCoordinates)
 {
     auto check = [](CPosition& p, const std::string& where) {
@@ -140,7 +146,7 @@ TEST(MoveText, EveryLegalMoveHasItsOwnSanAndReadsBackFromCoordinates)
         std::set<std::string> signed_;
         for (int i = 0; i < count; ++i) {
             const std::string text = MoveToCoordinates(moves[i]).Str();
-            EXPECT_EQ(MoveFromText(text, p), moves[i]) << where << ' ' << text;
+            EXPECT_EQ(MoveFromCoordinates(text.c_str(), p), moves[i]) << where << ' ' << text;
             // The readers of SAN games match without the check sign: those must differ too.
             EXPECT_TRUE(plain.insert(MoveToSan(moves[i], p, false).Str()).second)
                 << where << ' ' << MoveToSan(moves[i], p, false).Str();

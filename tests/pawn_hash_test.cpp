@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <initializer_list>
 #include <memory>
 #include <utility>
 
@@ -16,14 +15,6 @@
 #include "tests/support/perft_positions.h"
 
 namespace {
-
-u64 Squares(std::initializer_list<const char*> names)
-{
-    u64 set = 0;
-    for (const char* name : names)
-        set |= 1ULL << SquareFromName(name);
-    return set;
-}
 
 TEST(HashSizing, EntryCountsFromMegabytes)
 {

@@ -2,17 +2,15 @@
 // at a set-up position, and the files checked by pgn-extract.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
-#include "core/config_store.h"
 #include "core/position_text.h"
-#include "core/search_clock.h"
 #include "frontend/command_loop.h"
 #include "frontend/game.h"
 #include "frontend/position_commands.h"
 #include "frontend/save_game.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/game_fixture.h"
 #include "tests/support/pgn_extract.h"
 #include "tests/support/scratch.h"
 
@@ -31,24 +29,21 @@ bool IsPgnDate(const std::string& value)
     return true;
 }
 
-class SaveGameTest : public testing::Test {
+class SaveGameTest : public GameFixture {
 protected:
     void SetUp() override
     {
-        EnsureTables();
-        InitConfigStore(scratch.Path("absent.ini"));
-        InitSearchControl();
-        game = std::make_unique<CGame>();
-        game->xboardMode = 1;
+        GameFixture::SetUp();
         game->mode = Force;
     }
 
     // Saves through the command table; returns what it printed.
     std::string Save(const std::string& fileName)
     {
-        testing::internal::CaptureStdout();
-        EXPECT_TRUE(RunCommand(*game, ("save_game " + fileName).c_str()));
-        return testing::internal::GetCapturedStdout();
+        bool ran = false;
+        const std::string printed = Run("save_game " + fileName, &ran);
+        EXPECT_TRUE(ran);
+        return printed;
     }
 
     // The file written to game.pgn, its Date value (today's date, which the test cannot know in
@@ -71,9 +66,6 @@ protected:
     }
 
     std::string PgnPath() const { return scratch.Path("game.pgn"); }
-
-    ScratchDirectory scratch;
-    std::unique_ptr<CGame> game;
 };
 
 std::string Tags(const char* white, const char* black, const char* timeControl)

@@ -37,17 +37,7 @@ constexpr u32 KrnknnEntries = 2723107830u;  // White to move: 664,822 blocks, th
 constexpr int Kqkn = 17;
 constexpr u32 KqknLength = 1563735;  // White to move: 191 blocks
 
-class TablebaseCache : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        EnsureTablebaseTables();
-        ForgetTablebases();
-    }
-    void TearDown() override { ForgetTablebases(); }
-
-    ScratchDirectory scratch;
-};
+class TablebaseCache : public TablebaseFilesTest {};
 
 // The first byte of every block (or `offset` in it) of knnkn, White to move.
 i32 KnnknBlockValue(u32 block, u32 offset = 0)

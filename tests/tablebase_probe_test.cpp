@@ -26,17 +26,7 @@ constexpr int Knkn = 8;
 constexpr int Krkn = 13;
 constexpr i32 Untouched = 12345;
 
-class TablebaseProbe : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        EnsureTablebaseTables();
-        ForgetTablebases();
-    }
-    void TearDown() override { ForgetTablebases(); }
-
-    ScratchDirectory scratch;
-};
+class TablebaseProbe : public TablebaseFilesTest {};
 
 // Every 17th legal position of the solved classes, both sides to move and both colourings, plain and
 // compressed (the heavy tests probe them all).

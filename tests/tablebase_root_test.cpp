@@ -29,22 +29,18 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        EnsureTablebaseTables();
-        WriteSolvedClasses(scratch.Path("tb"), CTableSpelling::Plain);
-        MaxTablebasePieces = RegisterAndLayOut(scratch.Path("tb"));
-        ASSERT_EQ(MaxTablebasePieces, 3);
+        ASSERT_EQ(UseSolvedTablebases(scratch.Path("tb")), 3);
     }
     void TearDown() override
     {
-        ForgetTablebases();
-        MaxTablebasePieces = 0;
+        StopUsingTablebases();
         EngineFixture::TearDown();
     }
 
     // The root list of the game position as the turn builds it, then the decision.
     CMove Decide()
     {
-        engine->rootCount = engine->nodeTotal = 0;
+        engine->ClearSearchCounters();
         BuildRootMoves(*engine);
         return ProbeTablebasesAtRoot(*engine);
     }
@@ -289,27 +285,24 @@ TEST_F(TablebaseRootTest, NothingToDecide)
 // moves with the probes of the tree turned off.
 TEST_F(TablebaseRootTest, MoveChoice)
 {
-    SetFen("8/8/8/3k4/8/8/8/Q3K3 w - - 0 1");
-    BuildEngine(1, 0);
-    SetClock(100000, 0);
-    SearchClock.Start(2000);
-    SetClock(100000, 1);
-    engine->rootCount = engine->iteration = engine->nodeTotal = 0;
-    BuildRootMoves(*engine);
-    const CMove move = ChooseMove(*engine, true);
+    // The turn's move choice in the position, under a clock of 2,000 readings.
+    const auto choose = [&](const char* fen) {
+        SetFen(fen);
+        BuildEngine(1, 0);
+        SetClock(100000, 0);
+        SearchClock.Start(2000);
+        SetClock(100000, 1);
+        engine->ClearSearchCounters();
+        BuildRootMoves(*engine);
+        return ChooseMove(*engine, true);
+    };
+    const CMove move = choose("8/8/8/3k4/8/8/8/Q3K3 w - - 0 1");
     const int n = SolvedMoves(SolvedPositionByte(*position));
     EXPECT_EQ(SolvedMoves(ByteAfter(move)), n - 1);
     EXPECT_EQ(engine->iteration, 0);
 
     // Black's king in front of the pawn: every move draws, and the tables can say no more.
-    SetFen("4k3/8/8/8/8/4P3/8/4K3 b - - 0 1");
-    BuildEngine(1, 0);
-    SetClock(100000, 0);
-    SearchClock.Start(2000);
-    SetClock(100000, 1);
-    engine->rootCount = engine->iteration = 0;
-    BuildRootMoves(*engine);
-    const CMove drawn = ChooseMove(*engine, true);
+    const CMove drawn = choose("4k3/8/8/8/8/4P3/8/4K3 b - - 0 1");
     EXPECT_EQ(ByteAfter(drawn), 0) << CoordinateText(drawn);
     EXPECT_GE(engine->iteration, 1);
     EXPECT_EQ(engine->useTablebasesInSearch, 0);

@@ -29,16 +29,9 @@ class TablebaseSearchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EnsureTablebaseTables();
-        WriteSolvedClasses(scratch.Path("tb"), CTableSpelling::Plain);
-        MaxTablebasePieces = RegisterAndLayOut(scratch.Path("tb"));
-        ASSERT_EQ(MaxTablebasePieces, 3);
+        ASSERT_EQ(UseSolvedTablebases(scratch.Path("tb")), 3);
     }
-    void TearDown() override
-    {
-        ForgetTablebases();
-        MaxTablebasePieces = 0;
-    }
+    void TearDown() override { StopUsingTablebases(); }
 
     ScratchDirectory scratch;
 };

@@ -7,14 +7,6 @@
 
 namespace {
 
-u64 Squares(std::initializer_list<const char*> names)
-{
-    u64 set = 0;
-    for (const char* name : names)
-        set |= 1ULL << SquareFromName(name);
-    return set;
-}
-
 class Tables : public ::testing::Test {
 protected:
     void SetUp() override { EnsureTables(); }

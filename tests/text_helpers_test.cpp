@@ -6,6 +6,7 @@
 #include <limits>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/text_helpers.h"
@@ -101,6 +102,27 @@ TEST(TextHelpers, NumbersAsText)
     EXPECT_EQ(SignPrefix(1).Str(), "+");
     EXPECT_EQ(SignPrefix(0).Str(), "");
     EXPECT_EQ(SignPrefix(-25).Str(), "");
+}
+
+TEST(TextHelpers, TextToIntReadsAsAtoiWithoutOverflow)
+{
+    const std::pair<const char*, i32> cases[] = {
+        {"42", 42},
+        {" \t-7", -7},
+        {"+7", 7},
+        {"5:30", 5},  // the number ends at the first other character
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"- 5", 0},  // no blank between the sign and the digits
+        {"2147483647", std::numeric_limits<i32>::max()},
+        {"-2147483648", std::numeric_limits<i32>::min()},
+        {"99999999999999999999", std::numeric_limits<i32>::max()},
+        {"-99999999999999999999", std::numeric_limits<i32>::min()},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(TextToInt(text), value) << '"' << text << '"';
 }
 
 TEST(TextHelpers, FormatNumber10FitsTenCharactersOrGivesStars)

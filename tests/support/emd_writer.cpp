@@ -310,6 +310,42 @@ std::vector<u8> BuildEmdHeader(const EmdLayout& layout)
     return header;
 }
 
+namespace {
+
+// One block's tokens coded with the main code and appended to the body. A stream is at least one
+// byte, since a size of 0 would stand for the block size; a block that would not shrink is stored
+// instead: `plain` gives its `size` bytes.
+template <typename Plain>
+void AppendBlock(EmdFile& file, std::vector<u8>& body, const SymbolWriter& code, const std::vector<Token>& tokens,
+                 u32 size, bool last, Plain plain)
+{
+    BitWriter stream;
+    for (const Token& token : tokens) {
+        code.Put(stream, token.symbol);
+        stream.Put(token.extra, token.extraBits);
+    }
+    std::vector<u8> bytes = stream.Bytes();
+    if (bytes.empty())
+        bytes.push_back(0);
+    if (bytes.size() >= size) {
+        bytes = plain();
+        file.storedBlocks++;
+    }
+    file.layout.compressedSizes.push_back(static_cast<u32>(bytes.size()));
+    body.insert(body.end(), bytes.begin(), bytes.end());
+    if (last)
+        file.layout.lastBlockSize = size;
+}
+
+// The header of the finished layout, then the blocks.
+void JoinHeaderAndBody(EmdFile& file, const std::vector<u8>& body)
+{
+    file.bytes = BuildEmdHeader(file.layout);
+    file.bytes.insert(file.bytes.end(), body.begin(), body.end());
+}
+
+}  // namespace
+
 EmdFile WriteEmdFile(const std::vector<u8>& table, const EmdOptions& options)
 {
     EmdFile file;
@@ -333,32 +369,16 @@ EmdFile WriteEmdFile(const std::vector<u8>& table, const EmdOptions& options)
     std::copy(lengths.begin(), lengths.end(), layout.codeLengths.begin());
     const SymbolWriter code(lengths);
 
-    // 2. Code each block; one that would not shrink is stored. A stream is at least one byte,
-    //    since a size of 0 would stand for the block size.
+    // 2. Code each block; one that would not shrink is stored.
     std::vector<u8> body;
     for (std::size_t block = 0; block < blockCount; block++) {
         const std::size_t start = block * blockSize;
         const u32 size = static_cast<u32>(std::min<std::size_t>(blockSize, table.size() - start));
-        BitWriter stream;
-        for (const Token& token : blockTokens[block]) {
-            code.Put(stream, token.symbol);
-            stream.Put(token.extra, token.extraBits);
-        }
-        std::vector<u8> bytes = stream.Bytes();
-        if (bytes.empty())
-            bytes.push_back(0);
-        if (bytes.size() >= size) {
-            bytes.assign(table.begin() + start, table.begin() + start + size);
-            file.storedBlocks++;
-        }
-        layout.compressedSizes.push_back(static_cast<u32>(bytes.size()));
-        body.insert(body.end(), bytes.begin(), bytes.end());
-        if (block + 1 == blockCount)
-            layout.lastBlockSize = size;
+        AppendBlock(file, body, code, blockTokens[block], size, block + 1 == blockCount, [&] {
+            return std::vector<u8>(table.begin() + start, table.begin() + start + size);
+        });
     }
-
-    file.bytes = BuildEmdHeader(layout);
-    file.bytes.insert(file.bytes.end(), body.begin(), body.end());
+    JoinHeaderAndBody(file, body);
     return file;
 }
 
@@ -409,28 +429,14 @@ EmdFile WriteRepeatingEmdFile(u64 tableBytes, u32 period, const EmdPatternOf& pa
     for (u32 block = 0; block < blockCount; block++) {
         parse(block);
         const u32 size = blockBytes(block);
-        BitWriter stream;
-        for (const Token& token : tokens) {
-            code.Put(stream, token.symbol);
-            stream.Put(token.extra, token.extraBits);
-        }
-        std::vector<u8> bytes = stream.Bytes();
-        if (bytes.empty())
-            bytes.push_back(0);
-        if (bytes.size() >= size) {
-            bytes.resize(size);
+        AppendBlock(file, body, code, tokens, size, block + 1 == blockCount, [&] {
+            std::vector<u8> bytes(size);
             for (u32 i = 0; i < size; i++)
                 bytes[i] = pattern[i % period];
-            file.storedBlocks++;
-        }
-        layout.compressedSizes.push_back(static_cast<u32>(bytes.size()));
-        body.insert(body.end(), bytes.begin(), bytes.end());
-        if (block + 1 == blockCount)
-            layout.lastBlockSize = size;
+            return bytes;
+        });
     }
-
-    file.bytes = BuildEmdHeader(layout);
-    file.bytes.insert(file.bytes.end(), body.begin(), body.end());
+    JoinHeaderAndBody(file, body);
     return file;
 }
 

@@ -41,6 +41,14 @@ int SquareFromName(const char* name)
     return (name[0] - 'a') + 8 * (name[1] - '1');
 }
 
+u64 Squares(std::initializer_list<const char*> names)
+{
+    u64 set = 0;
+    for (const char* name : names)
+        set |= 1ULL << SquareFromName(name);
+    return set;
+}
+
 std::string CoordinateText(CMove m)
 {
     static const char promotions[] = " pnbrqk";

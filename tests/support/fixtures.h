@@ -1,6 +1,7 @@
 // Shared helpers of the unit tests.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,8 @@ std::unique_ptr<CPosition> PositionFromFen(const std::string& fen);
 
 // The square named like "e4".
 int SquareFromName(const char* name);
+// The set of the named squares, as a bitboard.
+u64 Squares(std::initializer_list<const char*> names);
 
 // A move in coordinates, without any check of the position ("e2e4", "e7e8q").
 std::string CoordinateText(CMove m);

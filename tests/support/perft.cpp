@@ -1,29 +1,17 @@
 #include "tests/support/perft.h"
 
 #include "core/attacks.h"
+#include "core/legal_move.h"
 #include "core/makemove.h"
-#include "core/movegen.h"
-
-namespace {
-
-int GeneratePseudoLegal(const CPosition& p, CMove* list)
-{
-    if (InCheck(p))
-        return static_cast<int>(GenerateEvasions(p, list));
-    const u32 captures = GenerateCaptures(p, list);
-    return static_cast<int>(captures + GenerateQuiet(p, list + captures));
-}
-
-}  // namespace
 
 u64 Perft(CPosition& p, int depth)
 {
     if (depth == 0)
         return 1;
     CMove list[MaxMoves];
-    const int count = GeneratePseudoLegal(p, list);
+    const u32 count = GeneratePseudoLegalMoves(p, list);
     u64 nodes = 0;
-    for (int i = 0; i < count; ++i) {
+    for (u32 i = 0; i < count; ++i) {
         const u32 oldFlags = MakeMove(p, list[i]);
         if (!OpponentInCheck(p))
             nodes += depth == 1 ? 1 : Perft(p, depth - 1);
@@ -35,13 +23,11 @@ u64 Perft(CPosition& p, int depth)
 int GenerateLegalMoves(CPosition& p, CMove* list)
 {
     CMove pseudo[MaxMoves];
-    const int count = GeneratePseudoLegal(p, pseudo);
+    const u32 count = GeneratePseudoLegalMoves(p, pseudo);
     int legal = 0;
-    for (int i = 0; i < count; ++i) {
-        const u32 oldFlags = MakeMove(p, pseudo[i]);
-        if (!OpponentInCheck(p))
+    for (u32 i = 0; i < count; ++i) {
+        if (LeavesKingSafe(p, pseudo[i]))
             list[legal++] = pseudo[i];
-        UnmakeMove(p, pseudo[i], oldFlags);
     }
     return legal;
 }

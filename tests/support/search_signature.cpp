@@ -10,22 +10,36 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/search_runner.h"
 
-void CheckSearchSignature(const char* set)
+std::vector<CSignatureLine> ReadSignatureLines(const char* name, std::size_t fieldCount)
 {
-    const std::string path = std::string(MAROX_SOURCE_DIR) + "/tests/data/search_signature.txt";
+    const std::string path = std::string(MAROX_SOURCE_DIR) + "/tests/data/" + name;
     std::ifstream file(path);
-    ASSERT_TRUE(file) << path;
-    std::string line;
-    int checked = 0;
-    EnsureSearchTables(BenchTableMegabytes);
-    while (std::getline(file, line)) {
+    if (!file) {
+        ADD_FAILURE() << "cannot read " << path;
+        return {};
+    }
+    std::vector<CSignatureLine> lines;
+    for (std::string line; std::getline(file, line);) {
         if (line.empty() || line[0] == '#')
             continue;
-        std::vector<std::string> fields;
+        CSignatureLine entry{line, {}};
         std::stringstream in(line);
         for (std::string field; std::getline(in, field, ';');)
-            fields.push_back(field);
-        ASSERT_EQ(fields.size(), 6u) << line;
+            entry.fields.push_back(field);
+        if (entry.fields.size() != fieldCount) {
+            ADD_FAILURE() << "not " << fieldCount << " fields: " << line;
+            continue;
+        }
+        lines.push_back(entry);
+    }
+    return lines;
+}
+
+void CheckSearchSignature(const char* set)
+{
+    int checked = 0;
+    EnsureSearchTables(BenchTableMegabytes);
+    for (const auto& [line, fields] : ReadSignatureLines("search_signature.txt", 6)) {
         if (fields[0] != set)
             continue;
         auto p = PositionFromFen(fields[2]);

@@ -7,6 +7,7 @@
 
 #include "tablebases/registry.h"
 #include "tests/support/scratch.h"
+#include "tests/support/tablebase_positions.h"
 
 namespace {
 
@@ -28,6 +29,17 @@ void ForgetTablebases()
     const CTablebaseRegistration registration = RegisterTablebases(empty.Path("").c_str());
     EXPECT_EQ(registration.maxPieces, 0);
     EXPECT_TRUE(registration.failureText.IsEmpty());
+}
+
+void TablebaseFilesTest::SetUp()
+{
+    EnsureTablebaseTables();
+    ForgetTablebases();
+}
+
+void TablebaseFilesTest::TearDown()
+{
+    ForgetTablebases();
 }
 
 i32 RegisterAndLayOut(const std::string& directory)

@@ -2,6 +2,8 @@
 // every byte is a known function of its index, and a counting wrapper around the cache's block loads.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <tuple>
@@ -10,6 +12,7 @@
 #include "core/types.h"
 #include "platform/file.h"
 #include "tablebases/block_cache.h"
+#include "tests/support/scratch.h"
 
 // Forgets every registration (a fresh empty directory is walked) and, when the cache is laid out,
 // empties it.
@@ -18,6 +21,15 @@ void ForgetTablebases();
 // Registers the files of `directory` and lays the cache out, failing the test on a start-up error.
 // Returns the largest piece count.
 i32 RegisterAndLayOut(const std::string& directory);
+
+// A test that begins and ends with no tablebase registered, its files in a scratch directory.
+class TablebaseFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ScratchDirectory scratch;
+};
 
 // A file of `bytes` zero bytes; the file system keeps it sparse, so large tables cost nothing.
 void WriteZeroFile(const std::string& path, u64 bytes);

@@ -7,8 +7,10 @@
 #include "core/position_text.h"
 #include "core/tables.h"
 #include "tablebases/descriptors.h"
+#include "tablebases/tablebase_limit.h"
 #include "tablebases/tablebase_probe.h"
 #include "tests/support/tablebase_files.h"
+#include "tests/support/tablebase_positions.h"
 
 int SolvedClassPiece(int id)
 {
@@ -86,6 +88,20 @@ void WriteSolvedClasses(const std::string& directory, CTableSpelling spelling)
     std::filesystem::create_directories(directory);
     for (int id : SolvedClassIds)
         WriteSolvedTables(directory, id, spelling);
+}
+
+i32 UseSolvedTablebases(const std::string& directory)
+{
+    EnsureTablebaseTables();
+    WriteSolvedClasses(directory, CTableSpelling::Plain);
+    MaxTablebasePieces = RegisterAndLayOut(directory);
+    return MaxTablebasePieces;
+}
+
+void StopUsingTablebases()
+{
+    ForgetTablebases();
+    MaxTablebasePieces = 0;
 }
 
 CSolvedProbeTally ProbeSolvedPositions(int id, bool reversed, int stride)

@@ -34,6 +34,12 @@ i32 SolvedScore(i8 b);
 // Writes the tables of the five classes into `directory` (created when missing) under the spelling.
 void WriteSolvedClasses(const std::string& directory, CTableSpelling spelling);
 
+// The solved classes written plain into `directory`, registered and the cache laid out, and the
+// search allowed to probe them (MaxTablebasePieces). Returns the largest piece count: 3.
+i32 UseSolvedTablebases(const std::string& directory);
+// Every registration forgotten and no probe allowed any more.
+void StopUsingTablebases();
+
 // Probes every `stride`-th legal position of a solved class (both sides to move, in the colouring
 // given) and compares the score with the solver's.
 struct CSolvedProbeTally {
