@@ -117,19 +117,19 @@ bool SearchMustStop()
     //    fixed time each.
     if (SearchClock.inputEnded.load(std::memory_order_relaxed) != 0 && !SearchClock.toolSearches)
         return true;
-    // 1. The tick count is read before the lock, so the lock is held for a single byte read.
-    const u32 now = platform::GetTickCount();
+    // 1. The tick count is read before the lock, so the lock is held for a single byte read. The
+    //    coarse reading is cheap enough for every node and stops a search at most a timer tick late;
+    //    it may lag the start by as much, and then no time has passed yet.
+    u32 now = platform::GetCoarseTickCount();
+    if (platform::TickDifference(now, SearchClock.startTick) < 0)
+        now = SearchClock.startTick;
     // 2. A ponder search whose reply has not come knows no time limit and no stop.
     if (SearchControl.PonderActive())
         return false;
     // 3. An easy move gets a third of its time.
-    if (SearchClock.easyMoveFlag) {
-        i32 elapsed = platform::TickDifference(now, SearchClock.startTick);
-        if (elapsed < 0)
-            elapsed = 0;
-        if (elapsed >= SearchClock.allottedMs / 3)
-            return true;
-    }
+    if (SearchClock.easyMoveFlag &&
+        platform::TickDifference(now, SearchClock.startTick) >= SearchClock.allottedMs / 3)
+        return true;
     // 4. The deadline, by signed difference so that a wrap of the counter is harmless.
     if (platform::TickReached(now, SearchClock.deadlineTick))
         return true;
