@@ -46,23 +46,17 @@ CMove CSearchControl::PonderResultFor(u64 positionKey)
     return ponderKey == positionKey ? ponderResult : 0;
 }
 
-bool CSearchControl::PonderActive()
-{
-    CSpinLockGuard guard(lock);
-    return ponderActive != 0;
-}
-
 void CSearchControl::SetPonderActive(bool active)
 {
     CSpinLockGuard guard(lock);
-    ponderActive = active ? 1 : 0;
+    ponderActive.store(active ? 1 : 0, std::memory_order_release);
 }
 
 bool CSearchControl::SetPonderActiveUnlessEnded()
 {
     CSpinLockGuard guard(lock);
     if (endOfInput == 0)
-        ponderActive = 1;
+        ponderActive.store(1, std::memory_order_release);
     return endOfInput == 0;
 }
 
@@ -84,7 +78,7 @@ void CSearchControl::Reset()
     expectedMove = 0;
     ponderResult = 0;
     ponderKey = 0;
-    ponderActive = 0;
+    ponderActive.store(0, std::memory_order_release);
     endOfInput = 0;
 }
 
@@ -117,9 +111,9 @@ bool SearchMustStop()
     //    fixed time each.
     if (SearchClock.inputEnded.load(std::memory_order_relaxed) != 0 && !SearchClock.toolSearches)
         return true;
-    // 1. The tick count is read before the lock, so the lock is held for a single byte read. The
-    //    coarse reading is cheap enough for every node and stops a search at most a timer tick late;
-    //    it may lag the start by as much, and then no time has passed yet.
+    // 1. The tick count is read before ponderActive. The coarse reading is cheap enough for every
+    //    node and stops a search at most a timer tick late; it may lag the start by as much, and
+    //    then no time has passed yet.
     u32 now = platform::GetCoarseTickCount();
     if (platform::TickDifference(now, SearchClock.startTick) < 0)
         now = SearchClock.startTick;
