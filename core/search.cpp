@@ -445,7 +445,8 @@ i32 Quiesce(CSearchPosition& position, i32 alpha, i32 beta, i32 ply)
 i32 Search(CSearchPosition& position, i32 alpha, i32 beta, i32 depth, i32 ply, i32 extensionFraction,
            bool nullAllowed, bool recaptureSeen)
 {
-    // 1. The clock.
+    // 1. The clock. The table's slots for this position load meanwhile: they are read at step 5.
+    TransTable.Prefetch(position.hashKey);
     if (SearchMustStop())
         return 0;
 
