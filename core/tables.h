@@ -25,6 +25,9 @@ extern u64 KnightAttacks[64];
 extern u64 KingAttacks[64];
 extern u64 BishopRays[64][4];  // directions -9, -7, +7, +9
 extern u64 RookRays[64][4];    // directions -8, -1, +1, +8
+// The four rays of a square together: its diagonals, and its rank and file, without the square.
+extern u64 BishopLines[64];
+extern u64 RookLines[64];
 
 extern u64 BetweenMask[64][64];
 extern u64 RayTo[64][64];
