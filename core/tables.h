@@ -82,3 +82,14 @@ inline u64 SliderAttacks(const u64 (&rays)[4], int square, u64 occupancy)
 
 inline u64 BishopAttacks(int square, u64 occupancy) { return SliderAttacks(BishopRays[square], square, occupancy); }
 inline u64 RookAttacks(int square, u64 occupancy) { return SliderAttacks(RookRays[square], square, occupancy); }
+
+// The pieces of `sliders` (bishops and queens, or rooks and queens) that reach `square`. The rays are
+// walked only when one of them shares a line with the square, which most often none does.
+inline u64 DiagonalAttackers(int square, u64 sliders, u64 occupancy)
+{
+    return (BishopLines[square] & sliders) ? BishopAttacks(square, occupancy) & sliders : 0;
+}
+inline u64 StraightAttackers(int square, u64 sliders, u64 occupancy)
+{
+    return (RookLines[square] & sliders) ? RookAttacks(square, occupancy) & sliders : 0;
+}
