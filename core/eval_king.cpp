@@ -114,8 +114,10 @@ i32 ZonePressure(const CPosition& p)
     i32 total = 0;
     for (u64 zone = KingAttacks[KingOf<Us>(p)]; zone; zone &= zone - 1) {
         const int q = LowestBit(zone);
-        // 1. Attackers of q. Most squares share no line with a slider: their rays need no walk.
-        int attackers = PopCount(PawnsAttacking<them>(p, q)) + PopCount(KnightAttacks[q] & Knights<them>(p));
+        // 1. Attackers of q (pawns and knights in one count: they stand on different squares). Most
+        // squares share no line with a slider: their rays need no walk.
+        const u64 steppers = PawnsAttacking<them>(p, q) | (KnightAttacks[q] & Knights<them>(p));
+        int attackers = steppers ? PopCount(steppers) : 0;
         if (BishopLines[q] & theirDiagonal)
             attackers += SlidersInLine(BishopRays[q], theirDiagonal, occupancy);
         if (RookLines[q] & theirLine)
@@ -123,8 +125,7 @@ i32 ZonePressure(const CPosition& p)
         if (attackers == 0)
             continue;
         // 2. Less its defenders; a square the defence covers adds nothing.
-        int net = attackers - PopCount(PawnsAttacking<Us>(p, q)) -
-                  PopCount(KnightAttacks[q] & Knights<Us>(p));
+        int net = attackers - PopCount(PawnsAttacking<Us>(p, q) | (KnightAttacks[q] & Knights<Us>(p)));
         if (net < 1)
             continue;
         if (((BishopLines[q] & ourDiagonal) && !CoverLeavesAttack(BishopRays[q], ourDiagonal, occupancy, net)) ||
