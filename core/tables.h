@@ -59,8 +59,15 @@ extern i32 PieceSquareDelta[16][64][64];
 
 void BuildLookupTables();
 
-// Bit scans of a non-zero word.
-inline int LowestBit(u64 word) { return std::countr_zero(word); }
+// Bit scans of a non-zero word. A 64-bit scan for the lowest bit is a library call on the 32-bit
+// target, so that one scans the halves.
+inline int LowestBit(u64 word)
+{
+    if constexpr (sizeof(void*) >= sizeof(u64))
+        return std::countr_zero(word);
+    const u32 low = static_cast<u32>(word);
+    return low != 0 ? std::countr_zero(low) : 32 + std::countr_zero(static_cast<u32>(word >> 32));
+}
 inline int HighestBit(u64 word) { return 63 - std::countl_zero(word); }
 inline int PopCount(u64 word) { return std::popcount(word); }
 
