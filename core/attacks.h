@@ -42,9 +42,9 @@ inline bool KingAttacked(const CPosition& p, int king)
     if (KnightAttacks[king] & PieceBoard(p, Attacker, Knight))
         return true;
     const u64 queens = PieceBoard(p, Attacker, Queen);
-    if (BishopAttacks(king, p.allPieces) & (PieceBoard(p, Attacker, Bishop) | queens))
+    if (DiagonalAttackers(king, PieceBoard(p, Attacker, Bishop) | queens, p.allPieces))
         return true;
-    if (RookAttacks(king, p.allPieces) & (PieceBoard(p, Attacker, Rook) | queens))
+    if (StraightAttackers(king, PieceBoard(p, Attacker, Rook) | queens, p.allPieces))
         return true;
     const int enemyKing = KingSquare(p, Attacker);
     return enemyKing >= 0 && (KingAttacks[king] & SquareMask[enemyKing]);

@@ -159,7 +159,7 @@ bool BareKingStalemateOf(const CPosition& p)
     for (u64 zone = KingAttacks[KingOf<Us>(p)]; zone; zone &= zone - 1) {
         const int q = LowestBit(zone);
         const bool covered = (pawnCover & SquareMask[q]) || (KnightAttacks[q] & Knights<them>(p)) ||
-                             (BishopAttacks(q, p.allPieces) & diagonal) || (RookAttacks(q, p.allPieces) & line) ||
+                             DiagonalAttackers(q, diagonal, p.allPieces) || StraightAttackers(q, line, p.allPieces) ||
                              (enemyKing >= 0 && (KingAttacks[q] & SquareMask[enemyKing]));
         if (!covered)
             return false;

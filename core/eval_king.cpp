@@ -69,6 +69,9 @@ inline int SlidersInLine(const u64 (&rays)[4], u64 sliders, u64 occupancy)
 {
     int count = 0;
     for (int d = 0; d < 4; ++d) {
+        // Most rays hold none of the few sliders: nothing to walk.
+        if (!(rays[d] & sliders))
+            continue;
         // The first two directions run towards lower squares.
         for (u64 blockers = rays[d] & occupancy; blockers;) {
             const int square = d < 2 ? HighestBit(blockers) : LowestBit(blockers);
@@ -85,6 +88,8 @@ inline int SlidersInLine(const u64 (&rays)[4], u64 sliders, u64 occupancy)
 inline bool CoverLeavesAttack(const u64 (&rays)[4], u64 sliders, u64 occupancy, int& net)
 {
     for (int d = 0; d < 4; ++d) {
+        if (!(rays[d] & sliders))
+            continue;
         for (u64 blockers = rays[d] & occupancy; blockers;) {
             const int square = d < 2 ? HighestBit(blockers) : LowestBit(blockers);
             if (!(sliders & SquareMask[square]))
@@ -109,20 +114,22 @@ i32 ZonePressure(const CPosition& p)
     i32 total = 0;
     for (u64 zone = KingAttacks[KingOf<Us>(p)]; zone; zone &= zone - 1) {
         const int q = LowestBit(zone);
-        // 1. Attackers of q.
-        const int attackers = PopCount(PawnsAttacking<them>(p, q)) +
-                              PopCount(KnightAttacks[q] & Knights<them>(p)) +
-                              SlidersInLine(BishopRays[q], theirDiagonal, occupancy) +
-                              SlidersInLine(RookRays[q], theirLine, occupancy);
+        // 1. Attackers of q (pawns and knights in one count: they stand on different squares). Most
+        // squares share no line with a slider: their rays need no walk.
+        const u64 steppers = PawnsAttacking<them>(p, q) | (KnightAttacks[q] & Knights<them>(p));
+        int attackers = steppers ? PopCount(steppers) : 0;
+        if (BishopLines[q] & theirDiagonal)
+            attackers += SlidersInLine(BishopRays[q], theirDiagonal, occupancy);
+        if (RookLines[q] & theirLine)
+            attackers += SlidersInLine(RookRays[q], theirLine, occupancy);
         if (attackers == 0)
             continue;
         // 2. Less its defenders; a square the defence covers adds nothing.
-        int net = attackers - PopCount(PawnsAttacking<Us>(p, q)) -
-                  PopCount(KnightAttacks[q] & Knights<Us>(p));
+        int net = attackers - PopCount(PawnsAttacking<Us>(p, q) | (KnightAttacks[q] & Knights<Us>(p)));
         if (net < 1)
             continue;
-        if (!CoverLeavesAttack(BishopRays[q], ourDiagonal, occupancy, net) ||
-            !CoverLeavesAttack(RookRays[q], ourLine, occupancy, net))
+        if (((BishopLines[q] & ourDiagonal) && !CoverLeavesAttack(BishopRays[q], ourDiagonal, occupancy, net)) ||
+            ((RookLines[q] & ourLine) && !CoverLeavesAttack(RookRays[q], ourLine, occupancy, net)))
             continue;
         total += net;
     }

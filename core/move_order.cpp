@@ -134,8 +134,8 @@ i32 StaticExchange(const CPosition& p, int from, int to)
     // 1. Every piece of either colour that reaches `to` over the board as it stands.
     const u64 occupancy = p.allPieces;
     const u64 queens = p.whiteQueens | p.blackQueens;
-    u64 attackers = (BishopAttacks(to, occupancy) & (p.whiteBishops | p.blackBishops | queens)) |
-                    (RookAttacks(to, occupancy) & (p.whiteRooks | p.blackRooks | queens)) |
+    u64 attackers = DiagonalAttackers(to, p.whiteBishops | p.blackBishops | queens, occupancy) |
+                    StraightAttackers(to, p.whiteRooks | p.blackRooks | queens, occupancy) |
                     (KnightAttacks[to] & (p.whiteKnights | p.blackKnights)) | PawnsAttacking<White>(p, to) |
                     PawnsAttacking<Black>(p, to);
     for (int colour = Black; colour <= White; ++colour) {

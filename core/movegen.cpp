@@ -209,8 +209,8 @@ u32 GenerateEvasionsFor(const CPosition& p, CMove* list)
     if (kingFile != 7 && pawnRight >= 0 && pawnRight < 64 && p.board[pawnRight] == -sign * Pawn)
         checkers |= SquareMask[pawnRight];
     const u64 enemyQueens = PieceBoard(p, Them, Queen);
-    checkers |= RookAttacks(king, occupied) & (PieceBoard(p, Them, Rook) | enemyQueens);
-    checkers |= BishopAttacks(king, occupied) & (PieceBoard(p, Them, Bishop) | enemyQueens);
+    checkers |= StraightAttackers(king, PieceBoard(p, Them, Rook) | enemyQueens, occupied);
+    checkers |= DiagonalAttackers(king, PieceBoard(p, Them, Bishop) | enemyQueens, occupied);
     const int enemyKing = KingSquare(p, Them);
     if (enemyKing >= 0)
         checkers |= KingAttacks[king] & SquareMask[enemyKing];

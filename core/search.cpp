@@ -71,9 +71,13 @@ struct CRow {
 CRow CountRow(const CPosition& p, int square, bool diagonal, int index, u64 wanted, u64 queens)
 {
     CRow row;
+    const u64(&rays)[64][4] = diagonal ? BishopRays : RookRays;
+    // Most rays hold none of the wanted pieces: nothing to walk.
+    if (!(rays[square][index] & wanted))
+        return row;
     int from = square;
     for (;;) {
-        const u64 blockers = (diagonal ? BishopRays[from][index] : RookRays[from][index]) & p.allPieces;
+        const u64 blockers = rays[from][index] & p.allPieces;
         if (!blockers)
             break;
         // Rays 0 and 1 of both tables lower the square number.
@@ -108,7 +112,10 @@ bool NullMoveKingDanger(const CPosition& p)
 
     for (u64 around = KingAttacks[king]; around; around &= around - 1) {
         const int s = LowestBit(around);
-        // 1. The enemy sliders lined up on the square.
+        // 1. The enemy sliders lined up on the square. Only a queen on one of its lines or a rook
+        // right next to it makes a heavy attacker: without either the square is safe.
+        if (!((BishopLines[s] | RookLines[s]) & theirQueens) && !(RookLines[s] & KingAttacks[s] & theirRooks))
+            continue;
         int attackers = 0;
         bool heavy = false;
         for (int index = 0; index < 4; ++index) {
@@ -445,7 +452,8 @@ i32 Quiesce(CSearchPosition& position, i32 alpha, i32 beta, i32 ply)
 i32 Search(CSearchPosition& position, i32 alpha, i32 beta, i32 depth, i32 ply, i32 extensionFraction,
            bool nullAllowed, bool recaptureSeen)
 {
-    // 1. The clock.
+    // 1. The clock. The table's slots for this position load meanwhile: they are read at step 5.
+    TransTable.Prefetch(position.hashKey);
     if (SearchMustStop())
         return 0;
 

@@ -46,16 +46,10 @@ CMove CSearchControl::PonderResultFor(u64 positionKey)
     return ponderKey == positionKey ? ponderResult : 0;
 }
 
-bool CSearchControl::PonderActive()
-{
-    CSpinLockGuard guard(lock);
-    return ponderActive != 0;
-}
-
 void CSearchControl::SetPonderActive(bool active)
 {
     CSpinLockGuard guard(lock);
-    ponderActive = active ? 1 : 0;
+    ponderActive.store(active ? 1 : 0, std::memory_order_release);
 }
 
 bool CSearchControl::SetPonderActiveUnlessStopped()
@@ -63,7 +57,7 @@ bool CSearchControl::SetPonderActiveUnlessStopped()
     CSpinLockGuard guard(lock);
     const bool wanted = endOfInput == 0 && pendingStopWords == 0;
     if (wanted)
-        ponderActive = 1;
+        ponderActive.store(1, std::memory_order_release);
     return wanted;
 }
 
@@ -98,7 +92,7 @@ void CSearchControl::Reset()
     expectedMove = 0;
     ponderResult = 0;
     ponderKey = 0;
-    ponderActive = 0;
+    ponderActive.store(0, std::memory_order_release);
     endOfInput = 0;
 }
 
@@ -138,19 +132,19 @@ bool SearchMustStop()
     //    fixed time each.
     if (SearchClock.inputEnded.load(std::memory_order_relaxed) != 0 && !SearchClock.toolSearches)
         return true;
-    // 1. The tick count is read before the lock, so the lock is held for a single byte read.
-    const u32 now = platform::GetTickCount();
+    // 1. The tick count is read before ponderActive. The coarse reading is cheap enough for every
+    //    node and stops a search at most a timer tick late; it may lag the start by as much, and
+    //    then no time has passed yet.
+    u32 now = platform::GetCoarseTickCount();
+    if (platform::TickDifference(now, SearchClock.startTick) < 0)
+        now = SearchClock.startTick;
     // 2. A ponder search whose reply has not come knows no time limit and no stop.
     if (SearchControl.PonderActive())
         return false;
     // 3. An easy move gets a third of its time.
-    if (SearchClock.easyMoveFlag) {
-        i32 elapsed = platform::TickDifference(now, SearchClock.startTick);
-        if (elapsed < 0)
-            elapsed = 0;
-        if (elapsed >= SearchClock.allottedMs / 3)
-            return true;
-    }
+    if (SearchClock.easyMoveFlag &&
+        platform::TickDifference(now, SearchClock.startTick) >= SearchClock.allottedMs / 3)
+        return true;
     // 4. The deadline, by signed difference so that a wrap of the counter is harmless.
     if (platform::TickReached(now, SearchClock.deadlineTick))
         return true;

@@ -1,7 +1,7 @@
 // The two records that decide when a search ends. CSearchClock holds the time granted to the
 // running search and the flags that end it early; it belongs to the main thread except for
 // stopRequested, which the reader thread also writes. CSearchControl holds what the main thread
-// and the reader thread share about pondering, every field under its own lock.
+// and the reader thread share about pondering, every field written under its own lock.
 #pragma once
 
 #include <atomic>
@@ -49,7 +49,8 @@ extern CSearchClock SearchClock;
 
 class CSearchControl {
 public:
-    // Every accessor holds the lock for exactly its own field, as the reader thread needs.
+    // Every accessor holds the lock for exactly its own field, as the reader thread needs; only the
+    // read of ponderActive goes without it.
     CMove ExpectedMove();
     void SetExpectedMove(CMove move);
     CMove PonderResult();
@@ -58,7 +59,9 @@ public:
     // The ponder result when it was searched for the position with this key, else 0: a result
     // kept for another position must never be played.
     CMove PonderResultFor(u64 positionKey);
-    bool PonderActive();
+    // Read without the lock: a single byte, read with no other field, which the lock would only
+    // make dearer (the stop test reads it at every node).
+    bool PonderActive() const { return ponderActive.load(std::memory_order_acquire) != 0; }
     void SetPonderActive(bool active);
     // Sets ponderActive unless input has ended or a stop word is still on its way to the command
     // loop, testing and setting in one holding so that a "quit" or a stop word read in between
@@ -88,7 +91,8 @@ private:
     CMove expectedMove = 0;  // the reply the engine predicts after its own move, 0 none
     CMove ponderResult = 0;  // the move the ponder search chose for that reply, 0 none
     u64 ponderKey = 0;       // the key of the position ponderResult was searched for
-    u8 ponderActive = 0;     // a ponder search runs and no reply has come: no time limit, no stop
+    // A ponder search runs and no reply has come: no time limit, no stop. Written under the lock.
+    std::atomic<u8> ponderActive{0};
     u8 endOfInput = 0;       // "quit" has been read: no ponder search starts any more
     i32 pendingStopWords = 0;  // stop words read and not yet taken by the command loop
 };

@@ -22,6 +22,8 @@ u64 KnightAttacks[64];
 u64 KingAttacks[64];
 u64 BishopRays[64][4];
 u64 RookRays[64][4];
+u64 BishopLines[64];
+u64 RookLines[64];
 
 u64 BetweenMask[64][64];
 u64 RayTo[64][64];
@@ -161,6 +163,10 @@ void BuildLookupTables()
             BishopRays[square][d] = Ray(square, bishopSteps[d]);
             RookRays[square][d] = Ray(square, rookSteps[d]);
         }
+        const u64(&bishop)[4] = BishopRays[square];
+        const u64(&rook)[4] = RookRays[square];
+        BishopLines[square] = bishop[0] | bishop[1] | bishop[2] | bishop[3];
+        RookLines[square] = rook[0] | rook[1] | rook[2] | rook[3];
     }
 
     // 9. Direction codes: rook directions 0..3, bishop directions 4..7, in ray order.

@@ -25,6 +25,9 @@ extern u64 KnightAttacks[64];
 extern u64 KingAttacks[64];
 extern u64 BishopRays[64][4];  // directions -9, -7, +7, +9
 extern u64 RookRays[64][4];    // directions -8, -1, +1, +8
+// The four rays of a square together: its diagonals, and its rank and file, without the square.
+extern u64 BishopLines[64];
+extern u64 RookLines[64];
 
 extern u64 BetweenMask[64][64];
 extern u64 RayTo[64][64];
@@ -56,8 +59,15 @@ extern i32 PieceSquareDelta[16][64][64];
 
 void BuildLookupTables();
 
-// Bit scans of a non-zero word.
-inline int LowestBit(u64 word) { return std::countr_zero(word); }
+// Bit scans of a non-zero word. A 64-bit scan for the lowest bit is a library call on the 32-bit
+// target, so that one scans the halves.
+inline int LowestBit(u64 word)
+{
+    if constexpr (sizeof(void*) >= sizeof(u64))
+        return std::countr_zero(word);
+    const u32 low = static_cast<u32>(word);
+    return low != 0 ? std::countr_zero(low) : 32 + std::countr_zero(static_cast<u32>(word >> 32));
+}
 inline int HighestBit(u64 word) { return 63 - std::countl_zero(word); }
 inline int PopCount(u64 word) { return std::popcount(word); }
 
@@ -79,3 +89,14 @@ inline u64 SliderAttacks(const u64 (&rays)[4], int square, u64 occupancy)
 
 inline u64 BishopAttacks(int square, u64 occupancy) { return SliderAttacks(BishopRays[square], square, occupancy); }
 inline u64 RookAttacks(int square, u64 occupancy) { return SliderAttacks(RookRays[square], square, occupancy); }
+
+// The pieces of `sliders` (bishops and queens, or rooks and queens) that reach `square`. The rays are
+// walked only when one of them shares a line with the square, which most often none does.
+inline u64 DiagonalAttackers(int square, u64 sliders, u64 occupancy)
+{
+    return (BishopLines[square] & sliders) ? BishopAttacks(square, occupancy) & sliders : 0;
+}
+inline u64 StraightAttackers(int square, u64 sliders, u64 occupancy)
+{
+    return (RookLines[square] & sliders) ? RookAttacks(square, occupancy) & sliders : 0;
+}

@@ -50,6 +50,12 @@ public:
         return index < primaryCount ? primary[index] : secondary[index - primaryCount];
     }
     i32 Score(i32 index) const { return Entry(index).score; }
+    // Starts loading both slots of `key` into the cache, for a probe that comes a little later.
+    void Prefetch(u64 key) const
+    {
+        __builtin_prefetch(&primary[key % static_cast<u64>(primaryCount)]);
+        __builtin_prefetch(&secondary[key % static_cast<u64>(secondaryCount)]);
+    }
 
     // Stores the moves of LastPrincipalVariation along `position`, which is left unchanged.
     void SeedPrincipalVariation(CPosition& position);

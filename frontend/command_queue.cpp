@@ -32,13 +32,17 @@ void CQueue::Release()
 
 bool CQueue::Store(const CString& line)
 {
-    CSpinLockGuard guard(lock);
-    if (capacity == 0 || (isEmpty == 0 && writeIndex == readIndex))
-        return false;
-    items[writeIndex] = line;
-    writeIndex = (writeIndex + 1) % capacity;
-    isEmpty = 0;
-    waitLock.Release();
+    {
+        CSpinLockGuard guard(lock);
+        if (capacity == 0 || (isEmpty == 0 && writeIndex == readIndex))
+            return false;
+        items[writeIndex] = line;
+        writeIndex = (writeIndex + 1) % capacity;
+        isEmpty = 0;
+        waitLock.Release();
+        pushes.fetch_add(1, std::memory_order_release);
+    }
+    pushes.notify_one();
     return true;
 }
 
@@ -76,13 +80,16 @@ CString CQueue::Pop()
 CString CQueue::WaitPop()
 {
     for (;;) {
+        // Read before the look at the flag: a push after the look changes it, so the wait below
+        // cannot miss that push.
+        const u32 seen = pushes.load(std::memory_order_acquire);
         if (!lock.TryAcquire())
             continue;  // the reader holds it for a moment: try again at once
         const bool empty = isEmpty != 0;
         lock.Release();
         if (!empty)
             return Pop();
-        platform::Sleep(1);
+        pushes.wait(seen, std::memory_order_acquire);
     }
 }
 

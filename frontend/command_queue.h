@@ -3,6 +3,8 @@
 // take waits for the first line.
 #pragma once
 
+#include <atomic>
+
 #include "core/spin_lock.h"
 #include "core/types.h"
 #include "platform/cstring.h"
@@ -25,8 +27,8 @@ public:
 
     // The next line; busy-waits on waitLock while the queue is empty.
     CString Pop();
-    // The command loop's take: polls the empty flag, sleeping 1 ms while the queue is empty, and
-    // then pops. An idle main thread wakes once per millisecond and does not spin.
+    // The command loop's take: looks at the empty flag and, while the queue is empty, sleeps until
+    // the next push wakes it; then pops. An idle main thread uses no processor time.
     CString WaitPop();
     // No line is waiting.
     bool IsEmpty();
@@ -42,6 +44,8 @@ private:
     CSpinLock waitLock;    // held exactly while the queue holds no line
     CStringArray items;
     u8 isEmpty = 1;        // tells the empty queue from the full one when the indices are equal
+    // Lines stored so far (wrapping): WaitPop sleeps until it changes.
+    std::atomic<u32> pushes{0};
 };
 
 // The program's queue, the second of its global objects.

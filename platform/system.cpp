@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -19,18 +20,33 @@ std::uint32_t SystemTicks()
         std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-TickSource CurrentTickSource = &SystemTicks;
+// The monotonic clock as of the last timer tick: the time base of steady_clock, read without
+// asking the hardware.
+std::uint32_t CoarseSystemTicks()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
+}
+
+TickSource CurrentTickSource = nullptr;  // the system clock
 
 }  // namespace
 
 std::uint32_t GetTickCount()
 {
-    return CurrentTickSource();
+    return CurrentTickSource ? CurrentTickSource() : SystemTicks();
+}
+
+std::uint32_t GetCoarseTickCount()
+{
+    return CurrentTickSource ? CurrentTickSource() : CoarseSystemTicks();
 }
 
 void SetTickSource(TickSource source)
 {
-    CurrentTickSource = source ? source : &SystemTicks;
+    CurrentTickSource = source;
 }
 
 void Sleep(std::uint32_t milliseconds)

@@ -11,7 +11,12 @@ namespace platform {
 // signed difference (TicksElapsed / TickReached), so a wrap of the counter is harmless.
 std::uint32_t GetTickCount();
 
-// Tests replace the clock with their own; nullptr restores the real one.
+// The same clock at the resolution of the system's timer tick (1 to 4 ms), never ahead of
+// GetTickCount and many times cheaper to read: for the search's stop test, which reads it at every
+// node and may stop a few milliseconds late.
+std::uint32_t GetCoarseTickCount();
+
+// Tests replace the clock with their own (both readings); nullptr restores the real one.
 using TickSource = std::uint32_t (*)();
 void SetTickSource(TickSource source);
 

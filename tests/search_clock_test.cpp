@@ -63,6 +63,9 @@ TEST_F(SearchClockTest, StopRules)
         {1000, 3000, true, false, false, 2000, true, "easy move at a third"},
         {1000, 2, true, false, false, 1000, true, "easy move with 2 ms: a third is 0"},
         {1000, 2, true, false, false, 990, true, "a tick before the start counts as 0 elapsed"},
+        // The stop test's coarse clock may read a tick behind the start: not past a deadline 2^31 - 1
+        // ahead.
+        {1000, 0x7FFFFFFF, false, false, false, 990, false, "a tick before the start, longest budget"},
         {1000, 3000, true, false, true, 9000, false, "pondering ignores the easy move"},
         {0xFFFFFE00u, 1000, false, false, false, 0xFFFFFFFFu, false, "wrap: before zero"},
         {0xFFFFFE00u, 1000, false, false, false, 0x1E7u, false, "wrap: after zero, before the deadline"},
@@ -81,6 +84,21 @@ TEST_F(SearchClockTest, StopRules)
         SearchControl.SetPonderActive(c.ponderActive);
         FakeTicks = c.now;
         EXPECT_EQ(SearchMustStop(), c.stops) << c.what;
+    }
+}
+
+// The stop test's clock is the real clock read at the timer tick: never ahead of the fine reading,
+// and behind it by a tick at most (a generous bound, for a loaded machine).
+TEST(CoarseTickCount, FollowsTheRealClock)
+{
+    platform::SetTickSource(nullptr);
+    for (int i = 0; i < 200; ++i) {
+        const u32 before = platform::GetTickCount();
+        const u32 coarse = platform::GetCoarseTickCount();
+        const u32 after = platform::GetTickCount();
+        ASSERT_LE(platform::TickDifference(coarse, after), 0);
+        ASSERT_LE(platform::TickDifference(before, coarse), 50);
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
 }
 

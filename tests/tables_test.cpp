@@ -33,6 +33,11 @@ TEST_F(Tables, SliderAttacksStopAtTheFirstBlocker)
     EXPECT_EQ(BishopAttacks(A1, Squares({"d4"})), Squares({"b2", "c3", "d4"}));
     const u64 rook = RookAttacks(E4, Squares({"e6", "b4"}));
     EXPECT_EQ(rook, Squares({"e5", "e6", "b4", "c4", "d4", "f4", "g4", "h4", "e3", "e2", "e1"}));
+    // A square's lines are what a slider on it reaches over an empty board.
+    for (int square = 0; square < 64; ++square) {
+        EXPECT_EQ(BishopLines[square], BishopAttacks(square, 0)) << square;
+        EXPECT_EQ(RookLines[square], RookAttacks(square, 0)) << square;
+    }
 }
 
 TEST_F(Tables, LinesBetweenSquares)
