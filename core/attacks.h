@@ -25,6 +25,35 @@ inline u64 PawnsAttacking(const CPosition& p, int square)
     return PawnAttackSet<1 - Colour>(SquareMask[square]) & PieceBoard(p, Colour, Pawn);
 }
 
+// The pieces of `sliders` lined up on a square along its four `rays` (BishopRays[square] or
+// RookRays[square]): on each ray, from the nearest piece outward, every slider met until the first
+// other piece. Unlike DiagonalAttackers and StraightAttackers, a slider behind another counts too.
+// The count comes with the squares: a bit count is a library call on the 32-bit target.
+struct CSliderRow {
+    u64 squares = 0;
+    int count = 0;
+};
+
+inline CSliderRow SlidersInRow(const u64 (&rays)[4], u64 sliders, u64 occupancy)
+{
+    CSliderRow row;
+    for (int d = 0; d < 4; ++d) {
+        // Most rays hold none of the few sliders: nothing to walk.
+        if (!(rays[d] & sliders))
+            continue;
+        // The first two directions run towards lower squares.
+        for (u64 blockers = rays[d] & occupancy; blockers;) {
+            const int square = d < 2 ? HighestBit(blockers) : LowestBit(blockers);
+            if (!(sliders & SquareMask[square]))
+                break;
+            row.squares |= SquareMask[square];
+            ++row.count;
+            blockers &= SquareClearMask[square];
+        }
+    }
+    return row;
+}
+
 // Is `king` (the square of a king of the colour opposite to `attacker`) attacked by `attacker`?
 // Pawns are looked up on the board, with the edge guards the pawn tables cannot give on ranks 1 and 8.
 template <int Attacker>

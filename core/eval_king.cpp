@@ -64,44 +64,6 @@ i32 DevelopmentSide(const CPosition& p)
     return s;
 }
 
-// Pieces in `sliders` met along the four `rays` from `square`, nearest first, until another piece.
-inline int SlidersInLine(const u64 (&rays)[4], u64 sliders, u64 occupancy)
-{
-    int count = 0;
-    for (int d = 0; d < 4; ++d) {
-        // Most rays hold none of the few sliders: nothing to walk.
-        if (!(rays[d] & sliders))
-            continue;
-        // The first two directions run towards lower squares.
-        for (u64 blockers = rays[d] & occupancy; blockers;) {
-            const int square = d < 2 ? HighestBit(blockers) : LowestBit(blockers);
-            if (!(sliders & SquareMask[square]))
-                break;
-            ++count;
-            blockers &= SquareClearMask[square];
-        }
-    }
-    return count;
-}
-
-// Takes one from `net` for each defending slider along the rays; false once net drops below 1.
-inline bool CoverLeavesAttack(const u64 (&rays)[4], u64 sliders, u64 occupancy, int& net)
-{
-    for (int d = 0; d < 4; ++d) {
-        if (!(rays[d] & sliders))
-            continue;
-        for (u64 blockers = rays[d] & occupancy; blockers;) {
-            const int square = d < 2 ? HighestBit(blockers) : LowestBit(blockers);
-            if (!(sliders & SquareMask[square]))
-                break;
-            if (--net < 1)
-                return false;
-            blockers &= SquareClearMask[square];
-        }
-    }
-    return true;
-}
-
 template <int Us>
 i32 ZonePressure(const CPosition& p)
 {
@@ -119,19 +81,19 @@ i32 ZonePressure(const CPosition& p)
         const u64 steppers = PawnsAttacking<them>(p, q) | (KnightAttacks[q] & Knights<them>(p));
         int attackers = steppers ? PopCount(steppers) : 0;
         if (BishopLines[q] & theirDiagonal)
-            attackers += SlidersInLine(BishopRays[q], theirDiagonal, occupancy);
+            attackers += SlidersInRow(BishopRays[q], theirDiagonal, occupancy).count;
         if (RookLines[q] & theirLine)
-            attackers += SlidersInLine(RookRays[q], theirLine, occupancy);
+            attackers += SlidersInRow(RookRays[q], theirLine, occupancy).count;
         if (attackers == 0)
             continue;
         // 2. Less its defenders; a square the defence covers adds nothing.
         int net = attackers - PopCount(PawnsAttacking<Us>(p, q) | (KnightAttacks[q] & Knights<Us>(p)));
-        if (net < 1)
-            continue;
-        if (((BishopLines[q] & ourDiagonal) && !CoverLeavesAttack(BishopRays[q], ourDiagonal, occupancy, net)) ||
-            ((RookLines[q] & ourLine) && !CoverLeavesAttack(RookRays[q], ourLine, occupancy, net)))
-            continue;
-        total += net;
+        if (net >= 1 && (BishopLines[q] & ourDiagonal))
+            net -= SlidersInRow(BishopRays[q], ourDiagonal, occupancy).count;
+        if (net >= 1 && (RookLines[q] & ourLine))
+            net -= SlidersInRow(RookRays[q], ourLine, occupancy).count;
+        if (net >= 1)
+            total += net;
     }
     return total;
 }

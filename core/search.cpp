@@ -60,40 +60,6 @@ bool PassedOn(const CPosition& p, int colour, int square)
     return (PassedPawnMask[colour][square] & enemyPawns) == 0 && (FrontSpan[colour][square] & ownPawns) == 0;
 }
 
-// The pieces of `wanted` standing in an unbroken row outward from `square` (not included) along
-// ray `index` of the diagonal or straight rays, from the nearest occupied square on. `heavy` is
-// set by a queen in the row, or by a rook of a straight row standing right next to `square`.
-struct CRow {
-    int pieces = 0;
-    bool heavy = false;
-};
-
-CRow CountRow(const CPosition& p, int square, bool diagonal, int index, u64 wanted, u64 queens)
-{
-    CRow row;
-    const u64(&rays)[64][4] = diagonal ? BishopRays : RookRays;
-    // Most rays hold none of the wanted pieces: nothing to walk.
-    if (!(rays[square][index] & wanted))
-        return row;
-    int from = square;
-    for (;;) {
-        const u64 blockers = rays[from][index] & p.allPieces;
-        if (!blockers)
-            break;
-        // Rays 0 and 1 of both tables lower the square number.
-        const int next = index < 2 ? HighestBit(blockers) : LowestBit(blockers);
-        const u64 bit = SquareMask[next];
-        if (!(wanted & bit))
-            break;
-        ++row.pieces;
-        const int step = next > square ? next - square : square - next;
-        if ((queens & bit) || (!diagonal && (step == 1 || step == 8)))
-            row.heavy = true;
-        from = next;
-    }
-    return row;
-}
-
 template <int Us>
 bool NullMoveKingDanger(const CPosition& p)
 {
@@ -110,34 +76,29 @@ bool NullMoveKingDanger(const CPosition& p)
     const u64 ourDiagonal = PieceBoard(p, Us, Bishop) | ourQueens;
     const u64 ourStraight = PieceBoard(p, Us, Rook) | ourQueens;
 
+    const u64 occupancy = p.allPieces;
     for (u64 around = KingAttacks[king]; around; around &= around - 1) {
         const int s = LowestBit(around);
         // 1. The enemy sliders lined up on the square. Only a queen on one of its lines or a rook
         // right next to it makes a heavy attacker: without either the square is safe.
         if (!((BishopLines[s] | RookLines[s]) & theirQueens) && !(RookLines[s] & KingAttacks[s] & theirRooks))
             continue;
-        int attackers = 0;
-        bool heavy = false;
-        for (int index = 0; index < 4; ++index) {
-            const CRow diagonal = CountRow(p, s, true, index, theirDiagonal, theirQueens);
-            const CRow straight = CountRow(p, s, false, index, theirStraight, theirQueens);
-            attackers += diagonal.pieces + straight.pieces;
-            heavy = heavy || diagonal.heavy || straight.heavy;
-        }
-        if (!heavy)
+        const CSliderRow diagonal = SlidersInRow(BishopRays[s], theirDiagonal, occupancy);
+        const CSliderRow straight = SlidersInRow(RookRays[s], theirStraight, occupancy);
+        if (!(((diagonal.squares | straight.squares) & theirQueens) | (straight.squares & KingAttacks[s])))
             continue;
         // 2. One attacker is what the king itself holds off; the defenders take the rest.
-        attackers += PopCount(PawnsAttacking<Them>(p, s)) +
-                     PopCount(KnightAttacks[s] & PieceBoard(p, Them, Knight));
+        const int attackers = diagonal.count + straight.count + PopCount(PawnsAttacking<Them>(p, s)) +
+                              PopCount(KnightAttacks[s] & PieceBoard(p, Them, Knight));
         const int excess = attackers - 1;
         if (excess == 0)
             continue;
         int defenders = PopCount(PawnsAttacking<Us>(p, s)) +
                         PopCount(KnightAttacks[s] & PieceBoard(p, Us, Knight));
-        for (int index = 0; index < 4 && defenders < excess; ++index)
-            defenders += CountRow(p, s, true, index, ourDiagonal, 0).pieces;
-        for (int index = 0; index < 4 && defenders < excess; ++index)
-            defenders += CountRow(p, s, false, index, ourStraight, 0).pieces;
+        if (defenders < excess)
+            defenders += SlidersInRow(BishopRays[s], ourDiagonal, occupancy).count;
+        if (defenders < excess)
+            defenders += SlidersInRow(RookRays[s], ourStraight, occupancy).count;
         // 3. One square left short is enough.
         if (excess - defenders >= 1)
             return true;

@@ -32,6 +32,35 @@ TEST(Attacks, CheckTests)
     }
 }
 
+// The White sliders lined up on e4: a slider behind another counts, any other piece (a king, an
+// enemy slider) ends the ray.
+TEST(Attacks, SlidersInRow)
+{
+    const struct {
+        const char* fen;
+        bool diagonal;
+        u64 row;
+        const char* why;
+    } cases[] = {
+        {"k7/4R3/4Q3/8/8/8/8/K7 w - -", false, Squares({"e6", "e7"}), "queen and rook on the file"},
+        {"2k5/4R3/4N3/8/8/8/8/K7 w - -", false, 0, "a knight in front ends the ray"},
+        {"2k5/8/8/8/R6R/8/8/K7 w - -", false, Squares({"a4", "h4"}), "both ways along the rank"},
+        {"2k5/8/8/8/Rr6/8/8/K7 w - -", false, 0, "an enemy rook in front"},
+        {"2k5/8/8/8/8/5B2/6Q1/K7 w - -", true, Squares({"f3", "g2"}), "bishop and queen on the diagonal"},
+        {"2k5/8/8/8/8/8/6K1/7B w - -", true, 0, "a king ends the ray"},
+        {"2k5/8/8/8/4Q3/8/8/K7 w - -", false, 0, "a slider on the square itself is not in its row"},
+        {"2k5/8/8/8/8/8/8/K3R3 w - -", true, 0, "a rook on a straight line only"},
+    };
+    for (const auto& c : cases) {
+        auto p = PositionFromFen(c.fen);
+        const u64 sliders = p->whiteQueens | (c.diagonal ? p->whiteBishops : p->whiteRooks);
+        const u64(&rays)[4] = c.diagonal ? BishopRays[E4] : RookRays[E4];
+        const CSliderRow row = SlidersInRow(rays, sliders, p->allPieces);
+        EXPECT_EQ(row.squares, c.row) << c.why;
+        EXPECT_EQ(row.count, PopCount(c.row)) << c.why;
+    }
+}
+
 TEST(Attacks, AdjacentKingsAttackEachOther)
 {
     // The FEN reader refuses this position, so it is built by hand.
