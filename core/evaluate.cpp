@@ -105,9 +105,7 @@ i32 Evaluate(CPosition& p, i32 alpha, i32 beta, i32 ply)
     const i32 base = materialDiff + (p.pstSum[White] - p.pstSum[Black]);
 
     // 2. The endgame flag.
-    const bool queensOff = !(p.whiteQueens | p.blackQueens);
-    p.endgame = (p.phase[White] <= 13 && p.phase[Black] <= 13) ||
-                (p.phase[White] <= 16 && p.phase[Black] <= 16 && queensOff);
+    p.endgame = EndgameLike(p);
     p.winnable = 3;
 
     // 3. Endings that nobody can win score near zero.

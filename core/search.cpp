@@ -33,15 +33,6 @@ inline void CountNode(CSearchPosition& position)
         ++position.nodes;
 }
 
-// Few pieces left: a phase of at most 13 a side (a queen and a minor piece), or at most 16 a side
-// with the queens gone.
-bool EndgameLike(const CPosition& p)
-{
-    if (p.phase[White] <= 13 && p.phase[Black] <= 13)
-        return true;
-    return p.phase[White] <= 16 && p.phase[Black] <= 16 && (p.whiteQueens | p.blackQueens) == 0;
-}
-
 u8 BoundOf(i32 result, i32 alpha, i32 beta)
 {
     if (result >= beta)

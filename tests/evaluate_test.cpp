@@ -74,12 +74,15 @@ TEST(Evaluate, EndgameFlag)
         {"rn2k3/8/8/8/8/8/8/QB2K3 w - -", 1},          // queen and bishop (12) against rook and knight
         {"rb2k3/8/8/8/8/8/8/QR2K3 w - -", 0},          // queen and rook (14) with a queen on the board
         {"r1b1k1nr/8/8/8/8/8/8/R1B1K1NR w - -", 1},    // 16 each, queens off
+        {"r1b1k1nr/8/8/8/8/8/8/RNB1KBN1 w - -", 0},    // 17 against 16, queens off
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 0},
     };
     for (const Case& c : cases) {
         auto p = Fresh(c.fen);
         Evaluate(*p, FullAlpha, FullBeta, -1);
         EXPECT_EQ(p->endgame, c.endgame) << c.fen;
+        // The search's endgame test is the same rule.
+        EXPECT_EQ(EndgameLike(*p), c.endgame == 1) << c.fen;
     }
 }
 
