@@ -7,6 +7,23 @@ void UpdateCastlingRights(CPosition& p, int from, int to)
     SetPositionFlags(p, p.flags & static_cast<u32>(CastlingMaskTable[from] & CastlingMaskTable[to]));
 }
 
+// The squares a castling move takes the king and the rook from and to: White's on the first rank,
+// Black's the same on the eighth.
+struct CCastlingWay {
+    int kingFrom;
+    int kingTo;
+    int rookFrom;
+    int rookTo;
+};
+
+CCastlingWay CastlingWay(bool white, bool kingSide)
+{
+    const int base = white ? 0 : 56;
+    if (kingSide)
+        return {base + E1, base + G1, base + H1, base + F1};
+    return {base + E1, base + C1, base + A1, base + D1};
+}
+
 void RecordMove(CPosition& p, CMove move, u32 oldFlags)
 {
     p.whiteToMove ^= 1;
@@ -53,26 +70,13 @@ u32 MakeMove(CPosition& p, CMove move)
     } else if (IsEnPassant(move)) {
         MovePiece(p, from, to);
         RemovePiece(p, white ? to - 8 : to + 8);
-    } else if (IsKingCastle(move)) {
-        if (white) {
-            MovePiece(p, E1, G1);
-            MovePiece(p, H1, F1);
-            SetPositionFlags(p, p.flags & ~(FlagWhiteKingSide | FlagWhiteQueenSide));
-        } else {
-            MovePiece(p, E8, G8);
-            MovePiece(p, H8, F8);
-            SetPositionFlags(p, p.flags & ~(FlagBlackKingSide | FlagBlackQueenSide));
-        }
     } else {
-        if (white) {
-            MovePiece(p, E1, C1);
-            MovePiece(p, A1, D1);
-            SetPositionFlags(p, p.flags & ~(FlagWhiteKingSide | FlagWhiteQueenSide));
-        } else {
-            MovePiece(p, E8, C8);
-            MovePiece(p, A8, D8);
-            SetPositionFlags(p, p.flags & ~(FlagBlackKingSide | FlagBlackQueenSide));
-        }
+        // Castling: the side loses both its rights.
+        const CCastlingWay way = CastlingWay(white, IsKingCastle(move));
+        MovePiece(p, way.kingFrom, way.kingTo);
+        MovePiece(p, way.rookFrom, way.rookTo);
+        SetPositionFlags(p, p.flags & ~(white ? FlagWhiteKingSide | FlagWhiteQueenSide
+                                              : FlagBlackKingSide | FlagBlackQueenSide));
     }
 
     RecordMove(p, move, oldFlags);
@@ -110,22 +114,10 @@ void UnmakeMove(CPosition& p, CMove move, u32 oldFlags)
         const int square = white ? to - 8 : to + 8;
         p.board[square] = opponentSign * Pawn;
         PutPiece(p, square, opponentSign * Pawn);
-    } else if (IsKingCastle(move)) {
-        if (white) {
-            MovePiece(p, F1, H1);
-            MovePiece(p, G1, E1);
-        } else {
-            MovePiece(p, F8, H8);
-            MovePiece(p, G8, E8);
-        }
     } else {
-        if (white) {
-            MovePiece(p, D1, A1);
-            MovePiece(p, C1, E1);
-        } else {
-            MovePiece(p, D8, A8);
-            MovePiece(p, C8, E8);
-        }
+        const CCastlingWay way = CastlingWay(white, IsKingCastle(move));
+        MovePiece(p, way.rookTo, way.rookFrom);
+        MovePiece(p, way.kingTo, way.kingFrom);
     }
 
     SetPositionFlags(p, oldFlags);
