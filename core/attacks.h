@@ -41,9 +41,8 @@ inline CSliderRow SlidersInRow(const u64 (&rays)[4], u64 sliders, u64 occupancy)
         // Most rays hold none of the few sliders: nothing to walk.
         if (!(rays[d] & sliders))
             continue;
-        // The first two directions run towards lower squares.
         for (u64 blockers = rays[d] & occupancy; blockers;) {
-            const int square = d < 2 ? HighestBit(blockers) : LowestBit(blockers);
+            const int square = NearestOnRay(d, blockers);
             if (!(sliders & SquareMask[square]))
                 break;
             row.squares |= SquareMask[square];

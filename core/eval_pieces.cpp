@@ -158,8 +158,8 @@ i32 RooksSide(CPosition& p)
             const u64 partners = Rooks<Us>(p) | Queens<Us>(p);
             const u64 left = RookRays[q][1] & p.allPieces;
             const u64 right = RookRays[q][2] & p.allPieces;
-            if ((left && (partners & SquareMask[HighestBit(left)])) ||
-                (right && (partners & SquareMask[LowestBit(right)])))
+            if ((left && (partners & SquareMask[NearestOnRay(1, left)])) ||
+                (right && (partners & SquareMask[NearestOnRay(2, right)])))
                 s += 16;
         }
     }

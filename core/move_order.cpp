@@ -96,21 +96,13 @@ bool CaptureKeysBetter(const CPosition& p, COrderKeys& a, COrderKeys& b)
 // The slider behind `square`, seen from `to`, that a capture from `square` uncovers; 0 when none.
 u64 XRayAttacker(const CPosition& p, int to, int square)
 {
-    const int direction = DirectionTable[to][square];
-    if (direction < 0)
+    const int behind = SquareBehind(to, square, p.allPieces);
+    if (behind < 0)
         return 0;
-    const bool diagonal = direction >= 4;
-    const int index = diagonal ? direction - 4 : direction;
-    const u64 ray = diagonal ? BishopRays[square][index] : RookRays[square][index];
-    const u64 blockers = ray & p.allPieces;
-    if (!blockers)
-        return 0;
-    // Indexes 0 and 1 of both ray tables lower the square number.
-    const int behind = index < 2 ? HighestBit(blockers) : LowestBit(blockers);
-    const u64 bit = SquareMask[behind];
     const u64 queens = p.whiteQueens | p.blackQueens;
-    const u64 sliders = diagonal ? (p.whiteBishops | p.blackBishops | queens) : (p.whiteRooks | p.blackRooks | queens);
-    return sliders & bit;
+    const u64 sliders = DirectionTable[to][square] >= 4 ? (p.whiteBishops | p.blackBishops | queens)
+                                                        : (p.whiteRooks | p.blackRooks | queens);
+    return sliders & SquareMask[behind];
 }
 
 constexpr int CapturerOrder[5] = {Pawn, Knight, Bishop, Rook, Queen};

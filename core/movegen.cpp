@@ -328,12 +328,10 @@ bool IsPinned(const CPosition& p, int square)
     const int d = DirectionTable[king][square];
     if (d < 0 || (BetweenMask[king][square] & p.allPieces))
         return false;
-    const u64 ray = (d >= 4 ? BishopRays[square][d - 4] : RookRays[square][d]) & p.allPieces;
-    if (!ray)
+    const int behind = SquareBehind(king, square, p.allPieces);
+    if (behind < 0)
         return false;
-    // South, west, south-west and south-east lower the square number.
-    const bool downward = d == 0 || d == 1 || d == 4 || d == 5;
-    const int piece = p.board[downward ? HighestBit(ray) : LowestBit(ray)];
+    const int piece = p.board[behind];
     const int enemySign = p.whiteToMove ? -1 : 1;
     if (piece * enemySign <= 0)
         return false;

@@ -71,8 +71,11 @@ inline int LowestBit(u64 word)
 inline int HighestBit(u64 word) { return 63 - std::countl_zero(word); }
 inline int PopCount(u64 word) { return std::popcount(word); }
 
-// The squares a slider on `square` reaches along its four rays: the first two rays run towards
-// lower squares, so their nearest blocker is the highest set bit.
+// The nearest of `blockers`, squares on ray `d` of one square's BishopRays or RookRays: the first two
+// rays run towards lower squares, so their nearest square is the highest set bit.
+inline int NearestOnRay(int d, u64 blockers) { return d < 2 ? HighestBit(blockers) : LowestBit(blockers); }
+
+// The squares a slider on `square` reaches along its four rays.
 inline u64 SliderAttacks(const u64 (&rays)[4], int square, u64 occupancy)
 {
     u64 attacks = 0;
@@ -82,9 +85,22 @@ inline u64 SliderAttacks(const u64 (&rays)[4], int square, u64 occupancy)
         if (!blockers)
             attacks |= ray;
         else
-            attacks |= RayTo[square][d < 2 ? HighestBit(blockers) : LowestBit(blockers)];
+            attacks |= RayTo[square][NearestOnRay(d, blockers)];
     }
     return attacks;
+}
+
+// Seen from `from`, the first occupied square behind `square` on the line through both; -1 when
+// the two share no line or nothing stands there.
+inline int SquareBehind(int from, int square, u64 occupancy)
+{
+    const int direction = DirectionTable[from][square];
+    if (direction < 0)
+        return -1;
+    // Directions 0-3 are the rook rays in their order, 4-7 the bishop rays.
+    const int index = direction & 3;
+    const u64 blockers = (direction >= 4 ? BishopRays[square][index] : RookRays[square][index]) & occupancy;
+    return blockers ? NearestOnRay(index, blockers) : -1;
 }
 
 inline u64 BishopAttacks(int square, u64 occupancy) { return SliderAttacks(BishopRays[square], square, occupancy); }

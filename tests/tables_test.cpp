@@ -40,6 +40,34 @@ TEST_F(Tables, SliderAttacksStopAtTheFirstBlocker)
     }
 }
 
+// The square behind another, seen from a third, in each kind of direction: the nearest occupied
+// one only, on the line through both.
+TEST_F(Tables, SquareBehind)
+{
+    const struct {
+        const char* from;
+        const char* square;
+        u64 occupancy;
+        int behind;
+    } cases[] = {
+        {"e1", "e4", Squares({"e7", "e8"}), SquareFromName("e7")},
+        {"e8", "e4", Squares({"e2", "e1"}), SquareFromName("e2")},
+        {"a4", "d4", Squares({"h4"}), SquareFromName("h4")},
+        {"h4", "d4", Squares({"b4", "a4"}), SquareFromName("b4")},
+        {"a1", "c3", Squares({"h8", "f6"}), SquareFromName("f6")},
+        {"h8", "c3", Squares({"b2", "a1"}), SquareFromName("b2")},
+        {"h1", "f3", Squares({"a8"}), SquareFromName("a8")},
+        {"a8", "c6", Squares({"g2"}), SquareFromName("g2")},
+        {"e1", "e4", Squares({"d5"}), -1},
+        {"e1", "f3", Squares({"g5", "h7"}), -1},
+        {"e4", "e4", Squares({"e5"}), -1},
+        {"a1", "a8", Squares({"a2"}), -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SquareBehind(SquareFromName(c.from), SquareFromName(c.square), c.occupancy), c.behind)
+            << c.from << " " << c.square;
+}
+
 TEST_F(Tables, LinesBetweenSquares)
 {
     EXPECT_EQ(BetweenMask[A1][H8], Squares({"b2", "c3", "d4", "e5", "f6", "g7"}));
