@@ -19,23 +19,6 @@
 
 namespace {
 
-// Moves the root entry at `from` to index `to` (to < from), shifting those between up by one; the
-// move, its node count and its score travel together.
-void MoveEntryForward(CEngine& engine, int from, int to)
-{
-    const CMove move = engine.rootMoves[from];
-    const i32 nodes = engine.rootNodes[from];
-    const i32 score = engine.rootScores[from];
-    for (int j = from; j > to; --j) {
-        engine.rootMoves[j] = engine.rootMoves[j - 1];
-        engine.rootNodes[j] = engine.rootNodes[j - 1];
-        engine.rootScores[j] = engine.rootScores[j - 1];
-    }
-    engine.rootMoves[to] = move;
-    engine.rootNodes[to] = nodes;
-    engine.rootScores[to] = score;
-}
-
 // Two promotions of the same pawn to the same square: the one to the lesser piece stays behind.
 bool StaysBehind(CMove move, CMove neighbour)
 {
@@ -387,17 +370,6 @@ void ScoreRootMoves(CEngine& engine)
         searchPos.useTablebases = engine.useTablebasesInSearch;
         engine.rootScores[i] = -Search(searchPos, -FullWindow, FullWindow, 0, 0, 0, true, false);
         UnmakeMove(game, move, oldFlags);
-    }
-}
-
-void SortRootMoves(CEngine& engine)
-{
-    for (int i = 1; i < engine.rootCount; ++i) {
-        int j = i;
-        while (j > 0 && engine.rootScores[j - 1] < engine.rootScores[i])
-            --j;
-        if (j < i)
-            MoveEntryForward(engine, i, j);
     }
 }
 

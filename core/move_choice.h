@@ -44,8 +44,6 @@ void SearchRootIteration(CEngine& engine);
 
 // Scores every root move by a depth-0 search with the full window (nodes not counted).
 void ScoreRootMoves(CEngine& engine);
-// Orders the root list by rootScores, highest first; equal scores keep their order.
-void SortRootMoves(CEngine& engine);
 // Puts the move of the game position's transposition entry first.
 void HashMoveToFront(CEngine& engine);
 

@@ -200,3 +200,29 @@ CMove ProbeBook(CEngine& engine)
     // 14.
     return engine.rootMoves[chosen];
 }
+
+void MoveEntryForward(CEngine& engine, int from, int to)
+{
+    const CMove move = engine.rootMoves[from];
+    const i32 nodes = engine.rootNodes[from];
+    const i32 score = engine.rootScores[from];
+    for (int j = from; j > to; --j) {
+        engine.rootMoves[j] = engine.rootMoves[j - 1];
+        engine.rootNodes[j] = engine.rootNodes[j - 1];
+        engine.rootScores[j] = engine.rootScores[j - 1];
+    }
+    engine.rootMoves[to] = move;
+    engine.rootNodes[to] = nodes;
+    engine.rootScores[to] = score;
+}
+
+void SortRootMoves(CEngine& engine)
+{
+    for (int i = 1; i < engine.rootCount; ++i) {
+        int j = i;
+        while (j > 0 && engine.rootScores[j - 1] < engine.rootScores[i])
+            --j;
+        if (j < i)
+            MoveEntryForward(engine, i, j);
+    }
+}

@@ -1,5 +1,5 @@
-// The root list of the engine's move choice and the first stage of that choice: the hints and the
-// opening book.
+// The root list of the engine's move choice (its building and its order) and the first stage of that
+// choice: the hints and the opening book.
 #pragma once
 
 #include "core/engine.h"
@@ -28,3 +28,10 @@ i32 BuildRootMoves(CEngine& engine);
 // drawn candidates, sorted by weight. Writes the "Book moves:" line: to standard output when post
 // is on (behind "0 0 0 0 " in protocol mode), to the log always, and as a tell in ics mode.
 CMove ProbeBook(CEngine& engine);
+
+// Orders the root list by rootScores, highest first; equal scores keep their order.
+void SortRootMoves(CEngine& engine);
+
+// Moves the root entry at `from` to index `to` (to < from), shifting those between up by one; the
+// move, its node count and its score travel together.
+void MoveEntryForward(CEngine& engine, int from, int to);

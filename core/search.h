@@ -5,12 +5,6 @@
 
 #include "core/search_position.h"
 
-// Scores, from the side to move's point of view. A mate found at search ply p scores
-// MateScore - p for the winner; a score of MateBound or more in size is a mate score.
-constexpr i32 MateScore = 20032;
-constexpr i32 MateBound = 20000;
-constexpr i32 FullWindow = 30000;
-
 // Extensions are counted in sixtieths of a ply.
 constexpr i32 ExtensionUnit = 60;     // a whole ply: the check extension
 constexpr i32 ExtensionPartial = 45;  // mate threat, recapture, passed-pawn push, single reply

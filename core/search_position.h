@@ -4,6 +4,12 @@
 
 #include "core/position.h"
 
+// Scores, from the side to move's point of view. A mate found at search ply p scores
+// MateScore - p for the winner; a score of MateBound or more in size is a mate score.
+constexpr i32 MateScore = 20032;
+constexpr i32 MateBound = 20000;
+constexpr i32 FullWindow = 30000;
+
 struct CSearchPosition : CPosition {
     CMove MoveStack[MaxSearchPly][MaxMoves];  // the list of each search ply, filled by the move picker
     CMove bestMove;                           // the move of the node searched last

@@ -2,7 +2,7 @@
 
 #include "core/log_file.h"
 #include "core/makemove.h"
-#include "core/move_choice.h"
+#include "core/root_moves.h"
 #include "core/move_text.h"
 #include "core/output_line.h"
 #include "core/tables.h"

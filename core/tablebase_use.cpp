@@ -5,7 +5,6 @@
 #include "core/attacks.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "core/search.h"
 #include "tablebases/tablebase_limit.h"
 #include "tablebases/tablebase_probe.h"
 
