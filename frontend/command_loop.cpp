@@ -7,6 +7,7 @@
 #include "core/search_clock.h"
 #include "core/text_helpers.h"
 #include "frontend/annotation.h"
+#include "frontend/board_display.h"
 #include "frontend/book_building.h"
 #include "frontend/command_queue.h"
 #include "frontend/input_thread.h"

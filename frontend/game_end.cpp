@@ -5,7 +5,6 @@
 #include "core/root_moves.h"
 #include "core/tables.h"
 #include "frontend/startup.h"
-#include "frontend/think_and_move.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/movegen.h"
 #include "core/output_line.h"
 #include "core/text_helpers.h"
-#include "frontend/position_commands.h"
+#include "frontend/board_display.h"
 #include "platform/system.h"
 
 void TestGenerators(CGame& game, i32 runs)

@@ -13,8 +13,8 @@
 #include "core/search_clock.h"
 #include "core/text_helpers.h"
 #include "core/trans_table.h"
+#include "frontend/board_display.h"
 #include "frontend/game_end.h"
-#include "frontend/position_commands.h"
 #include "platform/system.h"
 
 namespace {
@@ -144,13 +144,6 @@ void StopThinking()
 {
     SearchControl.SetPonderActive(false);
     SearchClock.stopRequested = 1;
-}
-
-void PrepareEngineForSearch(CGame& game)
-{
-    game.engine.xboardMode = game.xboardMode;
-    game.engine.post = game.post;
-    game.engine.ClearSearchCounters();
 }
 
 void ThinkAndMove(CGame& game, bool ponderHit)

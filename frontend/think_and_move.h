@@ -26,10 +26,6 @@ void ThinkAndMove(CGame& game, bool ponderHit);
 // is cleared first, since a ponder search ignores the stop while it is set.
 void StopThinking();
 
-// The engine's copies of xboardMode and post taken from the game, its per-search counters and
-// the easy move cleared: the state every search and every root list starts from.
-void PrepareEngineForSearch(CGame& game);
-
 // "Number of nodes = ", "Transp hit ratio = " and "Pawns hit ratio = ": console only, logged.
 void ReportSearchStatistics(CGame& game);
 // "move " and the coordinates (with the console's arrow behind), then the beep when wanted.
