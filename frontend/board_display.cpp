@@ -1,10 +1,10 @@
 #include "frontend/board_display.h"
 
-#include "core/evaluate.h"
-#include "core/log_file.h"
-#include "core/output_line.h"
-#include "core/position_text.h"
-#include "core/text_helpers.h"
+#include "core/board/position_text.h"
+#include "core/eval/evaluate.h"
+#include "core/io/log_file.h"
+#include "core/io/output_line.h"
+#include "core/io/text_helpers.h"
 
 void ShowPosition(CGame& game)
 {

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <limits>
 
-#include "core/config_store.h"
-#include "core/evaluate.h"
-#include "core/makemove.h"
-#include "core/move_order.h"
-#include "core/move_text.h"
-#include "core/output_line.h"
-#include "core/search_clock.h"
-#include "core/trans_table.h"
+#include "core/board/makemove.h"
+#include "core/board/move_text.h"
+#include "core/eval/evaluate.h"
+#include "core/io/config_store.h"
+#include "core/io/output_line.h"
+#include "core/search/move_order.h"
+#include "core/search/search_clock.h"
+#include "core/search/trans_table.h"
 #include "platform/random.h"
 #include "platform/system.h"
 

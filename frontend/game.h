@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "core/engine.h"
-#include "core/position.h"
+#include "core/board/position.h"
+#include "core/engine/engine.h"
 #include "core/types.h"
 #include "platform/cstring.h"
 

@@ -4,7 +4,7 @@
 // predicted reply while the opponent thinks. In analyze mode the turn only searches.
 #pragma once
 
-#include "core/move.h"
+#include "core/board/move.h"
 #include "frontend/game.h"
 
 // The budget of an analysis: 24 hours, so that only a stop from the reader thread ends it.

@@ -7,7 +7,7 @@
 #include <new>
 #include <system_error>
 
-#include "core/config_store.h"
+#include "core/io/config_store.h"
 #include "platform/file.h"
 #include "tablebases/block_cache.h"
 #include "tablebases/index_tables.h"
