@@ -5,12 +5,12 @@
 #include <new>
 #include <unordered_map>
 
-#include "core/legal_move.h"
-#include "core/log_file.h"
-#include "core/makemove.h"
-#include "core/opening_book.h"
-#include "core/output_line.h"
-#include "core/text_helpers.h"
+#include "core/board/legal_move.h"
+#include "core/board/makemove.h"
+#include "core/engine/opening_book.h"
+#include "core/io/log_file.h"
+#include "core/io/output_line.h"
+#include "core/io/text_helpers.h"
 
 namespace {
 

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "core/log_file.h"
-#include "core/output_line.h"
-#include "core/search_clock.h"
-#include "core/text_helpers.h"
+#include "core/io/log_file.h"
+#include "core/io/output_line.h"
+#include "core/io/text_helpers.h"
+#include "core/search/search_clock.h"
 #include "frontend/annotation.h"
+#include "frontend/board_display.h"
 #include "frontend/book_building.h"
 #include "frontend/command_queue.h"
 #include "frontend/input_thread.h"

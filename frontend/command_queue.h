@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "core/spin_lock.h"
+#include "core/io/spin_lock.h"
 #include "core/types.h"
 #include "platform/cstring.h"
 

@@ -4,14 +4,16 @@
 #include <cstring>
 #include <limits>
 
-#include "core/config_store.h"
-#include "core/legal_move.h"
-#include "core/makemove.h"
-#include "core/move_text.h"
-#include "core/output_line.h"
-#include "core/search_clock.h"
-#include "frontend/position_commands.h"
-#include "frontend/think_and_move.h"
+#include "core/board/makemove.h"
+#include "core/board/move_text.h"
+#include "core/eval/evaluate.h"
+#include "core/io/config_store.h"
+#include "core/io/output_line.h"
+#include "core/search/move_order.h"
+#include "core/search/search_clock.h"
+#include "core/search/trans_table.h"
+#include "platform/random.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ CGame::CGame()
     levelBase = SecondsFromMinutes(levelMinutes, 0);
     ownTime = levelBase;
     opponentTime = 0;
-    NewGame(*this);
+    ResetGame(*this);
 }
 
 void RecordSetboardPosition(CGame& game)
@@ -73,29 +75,40 @@ CMove ParseCoordinateMove(CGame& game, const CString& text)
     return MoveFromCoordinates(text, game.position);
 }
 
-void HandleUserMove(CGame& game, const CString& text)
+void ResetGame(CGame& game)
 {
-    // 1. Only a legal move is taken, and only while the history has room: a move that leaves the
-    //    king attacked, a knight's jump across the board or a pawn promoting mid-board would
-    //    corrupt the game.
-    const CMove move = ParseCoordinateMove(game, text);
-    if (game.position.ply >= MaxGamePly || !IsLegalMove(game.position, move)) {
-        PrintLine("Bad move: " + text);
-        return;
-    }
-    // 2. Make it.
-    MakeMove(game.position, move);
-    // 3. A ponder hit: the text is the predicted reply's, compared as text.
-    bool ponderHit = false;
-    if (game.ponderEnabled) {
-        const CMove expected = SearchControl.ExpectedMove();
-        ponderHit = expected != 0 && MoveToCoordinates(expected) == text;
-    }
-    // 4. Shown, then the engine's turn: in Play its answer, in Analyze a new analysis; in Force
-    //    nothing more.
-    ShowPosition(game);
-    if (game.mode == Play)
-        ThinkAndMove(game, ponderHit);
-    else if (game.mode == Analyze)
-        ThinkAndMove(game, false);
+    // 1. The book draw of the new game depends on the moment it starts.
+    platform::SeedRandom(platform::GetTickCount());
+    // 2. The initial position, with the contempt of a game played from the start; a saved game
+    //    starts there again, not at the last set-up position.
+    StartAtInitialPosition(game);
+    game.position.contemptPly = 80;
+    // 3. Force ends; Play and Analyze stay.
+    if (game.mode == Force)
+        game.mode = Play;
+    // 4. The engine plays Black, the clocks start afresh.
+    game.engineColor = 0;
+    game.opponentTime = 0;
+    game.ownTime = game.levelBase;
+    game.engine.tellAll = 0;
+    // 5. No prediction, no ponder result, and input has not ended for this game.
+    SearchControl.Reset();
+    // 6. Nothing learnt in the last game carries over.
+    FullTableReset();
+}
+
+void FullTableReset()
+{
+    TransTable.probes = TransTable.hits = 0;
+    ResetEvaluationTables();
+    InitHistoryTables();
+    // Emptied rather than aged: no entry of the last game may cut off in the new one.
+    TransTable.Clear();
+}
+
+void PrepareEngineForSearch(CGame& game)
+{
+    game.engine.xboardMode = game.xboardMode;
+    game.engine.post = game.post;
+    game.engine.ClearSearchCounters();
 }

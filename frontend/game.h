@@ -1,11 +1,11 @@
 // CGame: the one game the program keeps (the position, the engine object, the time control and
-// both clocks, the mode and the protocol flags), and the entry of the user's moves.
+// both clocks, the mode and the protocol flags), its reset, and what each search takes from it.
 #pragma once
 
 #include <memory>
 
-#include "core/engine.h"
-#include "core/position.h"
+#include "core/board/position.h"
+#include "core/engine/engine.h"
 #include "core/types.h"
 #include "platform/cstring.h"
 
@@ -63,8 +63,15 @@ i32 SecondsFromMinutes(i32 minutes, i32 seconds);
 // MoveFromCoordinates on the game's position.
 CMove ParseCoordinateMove(CGame& game, const CString& text);
 
-// The user's move: made when it is one of the legal moves of the position and the history has
-// room, and the position shown; then, in Play, the engine's answer (a ponder hit when the text is
-// that of the predicted reply) and, in Analyze, a new analysis. Otherwise "Bad move: " and the
-// text, in both modes.
-void HandleUserMove(CGame& game, const CString& text);
+// The end of the game object's construction and the start of "new": the initial position, Force
+// becomes Play, the engine plays Black, the clocks and the ponder record start afresh and the
+// search tables are emptied.
+void ResetGame(CGame& game);
+
+// The reset of "new" and "setboard": the transposition table and the pawn hash emptied with their
+// counters and age, the history and killer tables zeroed, the evaluation margins back to 100.
+void FullTableReset();
+
+// The engine's copies of xboardMode and post taken from the game, its per-search counters and
+// the easy move cleared: the state every search and every root list starts from.
+void PrepareEngineForSearch(CGame& game);

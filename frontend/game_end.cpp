@@ -1,11 +1,10 @@
 #include "frontend/game_end.h"
 
-#include "core/output_line.h"
-#include "core/position_text.h"
-#include "core/root_moves.h"
-#include "core/tables.h"
+#include "core/board/position_text.h"
+#include "core/board/tables.h"
+#include "core/engine/root_moves.h"
+#include "core/io/output_line.h"
 #include "frontend/startup.h"
-#include "frontend/think_and_move.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // ends the game writes the result line in both modes and changes neither the mode nor the position.
 #pragma once
 
-#include "core/position.h"
+#include "core/board/position.h"
 #include "frontend/game.h"
 
 // The opponent is short of time below this many seconds; the engine then plays on.

@@ -1,8 +1,8 @@
 #include "frontend/input_thread.h"
 
-#include "core/log_file.h"
-#include "core/move_text.h"
-#include "core/search_clock.h"
+#include "core/board/move_text.h"
+#include "core/io/log_file.h"
+#include "core/search/search_clock.h"
 #include "frontend/command_queue.h"
 #include "frontend/think_and_move.h"
 #include "platform/system.h"

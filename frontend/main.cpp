@@ -2,7 +2,7 @@
 // main runs the start-up steps, then the command loop until "quit".
 #include <new>
 
-#include "core/tables.h"
+#include "core/board/tables.h"
 #include "frontend/command_loop.h"
 #include "frontend/game.h"
 #include "frontend/input_thread.h"

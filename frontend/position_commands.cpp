@@ -1,15 +1,18 @@
 #include "frontend/position_commands.h"
 
-#include "core/evaluate.h"
-#include "core/fen.h"
-#include "core/log_file.h"
-#include "core/makemove.h"
-#include "core/move_order.h"
-#include "core/output_line.h"
-#include "core/position_text.h"
-#include "core/search_clock.h"
-#include "core/text_helpers.h"
-#include "core/trans_table.h"
+#include "core/board/fen.h"
+#include "core/board/legal_move.h"
+#include "core/board/makemove.h"
+#include "core/board/move_text.h"
+#include "core/board/position_text.h"
+#include "core/eval/evaluate.h"
+#include "core/io/log_file.h"
+#include "core/io/output_line.h"
+#include "core/io/text_helpers.h"
+#include "core/search/move_order.h"
+#include "core/search/search_clock.h"
+#include "core/search/trans_table.h"
+#include "frontend/board_display.h"
 #include "frontend/startup.h"
 #include "frontend/think_and_move.h"
 #include "platform/random.h"
@@ -35,24 +38,7 @@ void TakeBackPly(CPosition& position)
 
 void NewGame(CGame& game)
 {
-    // 1. The book draw of the new game depends on the moment it starts.
-    platform::SeedRandom(platform::GetTickCount());
-    // 2. The initial position, with the contempt of a game played from the start; a saved game
-    //    starts there again, not at the last set-up position.
-    StartAtInitialPosition(game);
-    game.position.contemptPly = 80;
-    // 3. Force ends; Play and Analyze stay.
-    if (game.mode == Force)
-        game.mode = Play;
-    // 4. The engine plays Black, the clocks start afresh.
-    game.engineColor = 0;
-    game.opponentTime = 0;
-    game.ownTime = game.levelBase;
-    game.engine.tellAll = 0;
-    // 5. No prediction, no ponder result, and input has not ended for this game.
-    SearchControl.Reset();
-    // 6. Nothing learnt in the last game carries over.
-    FullTableReset();
+    ResetGame(game);
     // 7. An analysis goes on with the new game.
     if (game.mode == Analyze)
         ThinkAndMove(game, false);
@@ -122,39 +108,6 @@ void UndoOnePly(CGame& game)
         ThinkAndMove(game, false);
 }
 
-void FullTableReset()
-{
-    TransTable.probes = TransTable.hits = 0;
-    ResetEvaluationTables();
-    InitHistoryTables();
-    // Emptied rather than aged: no entry of the last game may cut off in the new one.
-    TransTable.Clear();
-}
-
-void ShowPosition(CGame& game)
-{
-    const bool console = game.xboardMode == 0;
-    // 1. Seen from the side the engine does not play: the person at the console sits there.
-    const CString diagram = game.engineColor == 1 ? ShowBoardFlipped(game.position) : ShowBoard(game.position);
-    // 2. The diagram brings its own line ends.
-    if (console)
-        PrintText(diagram);
-    // 3. In the log it starts on a line of its own.
-    LogFile.WriteOutputLine("\n" + diagram);
-    // 4. The setboard line.
-    ShowSetboardLine(game);
-    // 5. The static score for the side to move, over the full window.
-    const i32 eval = Evaluate(game.position, -30000, 30000, -1);
-    // 6. The key, unsigned, and the score.
-    PrintLine("Hash code = " + Int64ToText(game.position.hashKey), console);
-    PrintLine("Evaluation = " + IntToText(eval), console);
-}
-
-void ShowSetboardLine(CGame& game)
-{
-    PrintLine(PositionToSetboard(game.position), game.xboardMode == 0);
-}
-
 void HandleOtim(CGame& game, i32 centiseconds)
 {
     game.opponentTime = centiseconds / 100;
@@ -177,4 +130,31 @@ void SendFeatures()
     PrintLine("feature ics=1");
     PrintLine("feature analyze=1");
     PrintLine("feature done=1");
+}
+
+void HandleUserMove(CGame& game, const CString& text)
+{
+    // 1. Only a legal move is taken, and only while the history has room: a move that leaves the
+    //    king attacked, a knight's jump across the board or a pawn promoting mid-board would
+    //    corrupt the game.
+    const CMove move = ParseCoordinateMove(game, text);
+    if (game.position.ply >= MaxGamePly || !IsLegalMove(game.position, move)) {
+        PrintLine("Bad move: " + text);
+        return;
+    }
+    // 2. Make it.
+    MakeMove(game.position, move);
+    // 3. A ponder hit: the text is the predicted reply's, compared as text.
+    bool ponderHit = false;
+    if (game.ponderEnabled) {
+        const CMove expected = SearchControl.ExpectedMove();
+        ponderHit = expected != 0 && MoveToCoordinates(expected) == text;
+    }
+    // 4. Shown, then the engine's turn: in Play its answer, in Analyze a new analysis; in Force
+    //    nothing more.
+    ShowPosition(game);
+    if (game.mode == Play)
+        ThinkAndMove(game, ponderHit);
+    else if (game.mode == Analyze)
+        ThinkAndMove(game, false);
 }

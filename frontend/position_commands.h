@@ -1,13 +1,11 @@
-// The commands that set up, show or take back the game's position and those that answer protocol
-// requests ("new", "setboard", "undo", "remove", "display", "otim", "ping", "protover").
+// The commands that set up, play or take back the game's position and those that answer protocol
+// requests ("new", "setboard", the user's moves, "undo", "remove", "otim", "ping", "protover").
 #pragma once
 
 #include "frontend/game.h"
 #include "platform/cstring.h"
 
-// "new", "result" and the end of the game object's construction: the initial position, Force
-// becomes Play, the engine plays Black, the clocks and the ponder record start afresh and the
-// search tables are emptied. In Analyze the analysis starts again on the initial position.
+// "new" and "result": ResetGame, then in Analyze the analysis starts again on the initial position.
 void NewGame(CGame& game);
 
 // "setboard": the position from the four FEN fields, read by the validated FEN reader. A refused
@@ -24,16 +22,6 @@ void SetBoardFromFen(CGame& game, const CString& placement, const CString& side,
 void RemoveTwoPlies(CGame& game);
 void UndoOnePly(CGame& game);
 
-// The reset of "new" and "setboard": the transposition table and the pawn hash emptied with their
-// counters and age, the history and killer tables zeroed, the evaluation margins back to 100.
-void FullTableReset();
-
-// The board (turned when the engine plays White), the setboard line, the hash key and the static
-// evaluation: on standard output in console mode, always in the log.
-void ShowPosition(CGame& game);
-// The position's "setboard" line, on standard output in console mode, always logged.
-void ShowSetboardLine(CGame& game);
-
 // "otim" in centiseconds: the opponent's clock in seconds; at 1 centisecond or less, with
 // claim_time_exceed on, the engine claims the win: "1-0 {Time exceeded}" or "0-1 {Time exceeded}".
 void HandleOtim(CGame& game, i32 centiseconds);
@@ -41,3 +29,9 @@ void HandleOtim(CGame& game, i32 centiseconds);
 void SendPong(i32 number);
 // The seven feature lines that answer "protover 2", ending with "feature done=1".
 void SendFeatures();
+
+// The user's move: made when it is one of the legal moves of the position and the history has
+// room, and the position shown; then, in Play, the engine's answer (a ponder hit when the text is
+// that of the predicted reply) and, in Analyze, a new analysis. Otherwise "Bad move: " and the
+// text, in both modes.
+void HandleUserMove(CGame& game, const CString& text);

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/legal_move.h"
-#include "core/makemove.h"
-#include "core/move_text.h"
-#include "core/output_line.h"
-#include "core/position_text.h"
-#include "core/text_helpers.h"
+#include "core/board/legal_move.h"
+#include "core/board/makemove.h"
+#include "core/board/move_text.h"
+#include "core/board/position_text.h"
+#include "core/io/output_line.h"
+#include "core/io/text_helpers.h"
 #include "frontend/startup.h"
 
 namespace {

@@ -4,14 +4,14 @@
 #include <limits>
 #include <memory>
 
-#include "core/fen.h"
-#include "core/legal_move.h"
-#include "core/move_choice.h"
-#include "core/move_text.h"
-#include "core/output_line.h"
-#include "core/root_moves.h"
-#include "core/search_clock.h"
-#include "core/text_helpers.h"
+#include "core/board/fen.h"
+#include "core/board/legal_move.h"
+#include "core/board/move_text.h"
+#include "core/engine/move_choice.h"
+#include "core/engine/root_moves.h"
+#include "core/io/output_line.h"
+#include "core/io/text_helpers.h"
+#include "core/search/search_clock.h"
 #include "frontend/position_commands.h"
 #include "frontend/think_and_move.h"
 #include "platform/system.h"

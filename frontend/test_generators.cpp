@@ -1,11 +1,11 @@
 #include "frontend/test_generators.h"
 
-#include "core/log_file.h"
-#include "core/move_order.h"
-#include "core/movegen.h"
-#include "core/output_line.h"
-#include "core/text_helpers.h"
-#include "frontend/position_commands.h"
+#include "core/board/movegen.h"
+#include "core/io/log_file.h"
+#include "core/io/output_line.h"
+#include "core/io/text_helpers.h"
+#include "core/search/move_order.h"
+#include "frontend/board_display.h"
 #include "platform/system.h"
 
 void TestGenerators(CGame& game, i32 runs)

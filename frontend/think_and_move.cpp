@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/legal_move.h"
-#include "core/makemove.h"
-#include "core/move_choice.h"
-#include "core/move_text.h"
-#include "core/output_line.h"
-#include "core/pawn_hash.h"
-#include "core/root_moves.h"
-#include "core/search_clock.h"
-#include "core/text_helpers.h"
-#include "core/trans_table.h"
+#include "core/board/legal_move.h"
+#include "core/board/makemove.h"
+#include "core/board/move_text.h"
+#include "core/engine/move_choice.h"
+#include "core/engine/root_moves.h"
+#include "core/eval/pawn_hash.h"
+#include "core/io/output_line.h"
+#include "core/io/text_helpers.h"
+#include "core/search/search_clock.h"
+#include "core/search/trans_table.h"
+#include "frontend/board_display.h"
 #include "frontend/game_end.h"
-#include "frontend/position_commands.h"
 #include "platform/system.h"
 
 namespace {
@@ -144,13 +144,6 @@ void StopThinking()
 {
     SearchControl.SetPonderActive(false);
     SearchClock.stopRequested = 1;
-}
-
-void PrepareEngineForSearch(CGame& game)
-{
-    game.engine.xboardMode = game.xboardMode;
-    game.engine.post = game.post;
-    game.engine.ClearSearchCounters();
 }
 
 void ThinkAndMove(CGame& game, bool ponderHit)

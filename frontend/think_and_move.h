@@ -4,7 +4,7 @@
 // predicted reply while the opponent thinks. In analyze mode the turn only searches.
 #pragma once
 
-#include "core/move.h"
+#include "core/board/move.h"
 #include "frontend/game.h"
 
 // The budget of an analysis: 24 hours, so that only a stop from the reader thread ends it.
@@ -25,10 +25,6 @@ void ThinkAndMove(CGame& game, bool ponderHit);
 // A running search or ponder search stops at its next test. Either thread may call it: ponderActive
 // is cleared first, since a ponder search ignores the stop while it is set.
 void StopThinking();
-
-// The engine's copies of xboardMode and post taken from the game, its per-search counters and
-// the easy move cleared: the state every search and every root list starts from.
-void PrepareEngineForSearch(CGame& game);
 
 // "Number of nodes = ", "Transp hit ratio = " and "Pawns hit ratio = ": console only, logged.
 void ReportSearchStatistics(CGame& game);

@@ -27,6 +27,7 @@ public:
     void RemoveAt(int index, int count = 1) { items_.erase(items_.begin() + index, items_.begin() + index + count); }
     void RemoveAll() { items_.clear(); }
     void Copy(const CArray& other) { items_ = other.items_; }
+    void Append(const CArray& other) { items_.insert(items_.end(), other.items_.begin(), other.items_.end()); }
     T* GetData() { return items_.data(); }
     const T* GetData() const { return items_.data(); }
 

@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/carray.h"
 
 class CString {
 public:
@@ -93,32 +94,4 @@ private:
 };
 
 // A growable array of texts, indexed from 0.
-class CStringArray {
-public:
-    int GetSize() const { return static_cast<int>(items_.size()); }
-    int GetCount() const { return GetSize(); }
-    bool IsEmpty() const { return items_.empty(); }
-    int GetUpperBound() const { return GetSize() - 1; }
-
-    int Add(const CString& text)
-    {
-        items_.push_back(text);
-        return GetSize() - 1;
-    }
-    const CString& GetAt(int index) const { return items_[static_cast<std::size_t>(index)]; }
-    CString& ElementAt(int index) { return items_[static_cast<std::size_t>(index)]; }
-    const CString& operator[](int index) const { return GetAt(index); }
-    CString& operator[](int index) { return ElementAt(index); }
-    void SetAt(int index, const CString& text) { items_[static_cast<std::size_t>(index)] = text; }
-    void SetSize(int size) { items_.resize(size > 0 ? static_cast<std::size_t>(size) : 0); }
-    void InsertAt(int index, const CString& text) { items_.insert(items_.begin() + index, text); }
-    void RemoveAt(int index, int count = 1) { items_.erase(items_.begin() + index, items_.begin() + index + count); }
-    void RemoveAll() { items_.clear(); }
-    void Append(const CStringArray& other) { items_.insert(items_.end(), other.items_.begin(), other.items_.end()); }
-
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
-
-private:
-    std::vector<CString> items_;
-};
+using CStringArray = CArray<CString>;

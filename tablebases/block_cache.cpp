@@ -4,9 +4,9 @@
 #include <new>
 
 #include "platform/file.h"
-#include "tablebases/registry.h"
 
 constinit i32 TablebaseCacheBlockCount = 0;
+constinit DecodeState* TablebaseDecodeState = nullptr;
 
 namespace {
 

@@ -35,6 +35,9 @@ struct TablebaseCacheBlock {
 // 32-bit target keeps the same count so that both read the same blocks).
 static_assert(TablebaseCacheBlocks * (sizeof(TablebaseCacheBlock) + TablebaseSlotBytes) <= TablebaseCachePoolBytes);
 
+// The one block reader of the cache: present once a compressed file is registered.
+extern DecodeState* TablebaseDecodeState;
+
 // 0 until main lays the cache out, then 2,025; registration never touches the cache before that.
 extern i32 TablebaseCacheBlockCount;
 

@@ -42,3 +42,13 @@ constexpr std::array<TablebaseDescriptor, TablebaseClassCount> MakeDescriptorTab
 
 constinit std::array<TablebaseDescriptor, TablebaseClassCount> TablebaseDescriptors =
     MakeDescriptorTable(std::make_index_sequence<TablebaseClassCount>());
+
+void CloseTablebaseFiles()
+{
+    for (int id = 1; id < TablebaseClassCount; ++id)
+        for (std::FILE*& file : TablebaseDescriptors[id].file) {
+            if (file != nullptr)
+                std::fclose(file);
+            file = nullptr;
+        }
+}

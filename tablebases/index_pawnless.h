@@ -3,7 +3,7 @@
 // tablebase file does. The digit helpers here serve the calculators with pawns as well.
 #pragma once
 
-#include "tablebases/descriptors.h"
+#include "tablebases/class_table.h"
 #include "tablebases/index_tables.h"
 
 namespace tablebase_detail {

@@ -8,7 +8,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "core/tables.h"
+#include "core/board/tables.h"
 #include "core/types.h"
 #include "tablebases/tablebase_board.h"
 

@@ -2,7 +2,7 @@
 // class (+id: White is the class's first-named side; -id: Black is, the colours reversed).
 #pragma once
 
-#include "core/position.h"
+#include "core/board/position.h"
 #include "tablebases/descriptors.h"
 
 // Lays out the whole tree, every leaf empty, once; a second call does nothing.

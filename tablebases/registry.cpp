@@ -7,14 +7,13 @@
 #include <new>
 #include <system_error>
 
-#include "core/config_store.h"
+#include "core/io/config_store.h"
 #include "platform/file.h"
 #include "tablebases/block_cache.h"
 #include "tablebases/index_tables.h"
 #include "tablebases/material_tree.h"
 
 constinit i32 CompressedFileCount = 0;
-constinit DecodeState* TablebaseDecodeState = nullptr;
 
 namespace {
 
@@ -291,14 +290,4 @@ bool RegisterTablebaseFile(const CString& directory, int id, int side)
     if (!outcome.failureText.IsEmpty())
         EndStartUp(outcome.failureText);
     return outcome.registered;
-}
-
-void CloseTablebaseFiles()
-{
-    for (int id = 1; id < TablebaseClassCount; ++id)
-        for (std::FILE*& file : TablebaseDescriptors[id].file) {
-            if (file != nullptr)
-                std::fclose(file);
-            file = nullptr;
-        }
 }

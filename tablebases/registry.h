@@ -17,8 +17,6 @@ inline constexpr const char* DefaultTablebaseDirectories =
 
 // The number of compressed files registered.
 extern i32 CompressedFileCount;
-// The one block reader of the cache: present once a compressed file is registered.
-extern DecodeState* TablebaseDecodeState;
 
 // Reads nalimov_database, registers what its directories hold and stores the largest piece count in
 // MaxTablebasePieces, which it returns. Called once by main, before the block cache is laid out.
@@ -34,9 +32,6 @@ i32 InitTablebases(const CString& directoryList);
 // symmetric class has side 0 only) in one directory. True when the side is registered, now or from
 // an earlier directory; false when this directory holds no file of it.
 bool RegisterTablebaseFile(const CString& directory, int id, int side);
-
-// Closes every open tablebase file and clears its handle.
-void CloseTablebaseFiles();
 
 // What InitTablebases does, without ending the process: the largest piece count, or the fatal line
 // ("*** ...\n") of the first failure, where the registration stopped.

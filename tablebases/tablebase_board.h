@@ -2,7 +2,7 @@
 // en-passant square worth passing to them.
 #pragma once
 
-#include "core/position.h"
+#include "core/board/position.h"
 
 // One side of a material class, seen in the probed position: a copy of the position and which
 // colour this side plays there.

@@ -2,7 +2,7 @@
 // side to move's point of view, or no answer.
 #pragma once
 
-#include "core/position.h"
+#include "core/board/position.h"
 
 // The score of a table value v: a win 2v - 45502 (the quickest mate, v = 32766, scores 20030), a
 // loss 2v + 45500 (mated now, v = -32766, scores -20032); each move more to the mate brings the

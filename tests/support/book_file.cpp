@@ -6,8 +6,8 @@
 #include <memory>
 #include <sstream>
 
-#include "core/makemove.h"
-#include "core/opening_book.h"
+#include "core/board/makemove.h"
+#include "core/engine/opening_book.h"
 #include "tests/support/fixtures.h"
 
 namespace {

@@ -2,19 +2,19 @@
 
 #include <atomic>
 
-#include "core/config_store.h"
-#include "core/evaluate.h"
-#include "core/log_file.h"
-#include "core/makemove.h"
-#include "core/move_order.h"
-#include "core/opening_book.h"
-#include "core/pawn_hash.h"
-#include "core/search_clock.h"
-#include "core/trans_table.h"
+#include "core/board/makemove.h"
+#include "core/engine/opening_book.h"
+#include "core/eval/evaluate.h"
+#include "core/eval/pawn_hash.h"
+#include "core/io/config_store.h"
+#include "core/io/log_file.h"
+#include "core/search/move_order.h"
+#include "core/search/search_clock.h"
+#include "core/search/trans_table.h"
 #include "platform/system.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/test_clock.h"
 #include "tests/support/session.h"
+#include "tests/support/test_clock.h"
 
 
 void EngineFixture::SetUp()

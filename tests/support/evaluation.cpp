@@ -1,8 +1,8 @@
 #include "tests/support/evaluation.h"
 
-#include "core/evaluate.h"
-#include "core/hash_size.h"
-#include "core/pawn_hash.h"
+#include "core/eval/evaluate.h"
+#include "core/eval/pawn_hash.h"
+#include "core/search/hash_size.h"
 #include "tests/support/fixtures.h"
 
 void EnsureEvaluation()

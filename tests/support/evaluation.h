@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "core/makemove.h"
-#include "core/position.h"
+#include "core/board/makemove.h"
+#include "core/board/position.h"
 #include "tests/support/perft.h"
 
 // Lookup tables built, a pawn hash of 1 MB allocated once, margins and pawn hash reset.

@@ -4,10 +4,10 @@
 
 #include <sstream>
 
-#include "core/attacks.h"
-#include "core/makemove.h"
-#include "core/movegen.h"
-#include "core/tables.h"
+#include "core/board/attacks.h"
+#include "core/board/makemove.h"
+#include "core/board/movegen.h"
+#include "core/board/tables.h"
 #include "tests/support/perft.h"
 
 void EnsureTables()

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/fen.h"
-#include "core/position.h"
+#include "core/board/fen.h"
+#include "core/board/position.h"
 
 // Builds the lookup tables once for the whole test program.
 void EnsureTables();

@@ -1,8 +1,8 @@
 #include "tests/support/perft.h"
 
-#include "core/attacks.h"
-#include "core/legal_move.h"
-#include "core/makemove.h"
+#include "core/board/attacks.h"
+#include "core/board/legal_move.h"
+#include "core/board/makemove.h"
 
 u64 Perft(CPosition& p, int depth)
 {

@@ -2,7 +2,7 @@
 // drop the move when it left the king attacked, unmake.
 #pragma once
 
-#include "core/position.h"
+#include "core/board/position.h"
 
 u64 Perft(CPosition& p, int depth);
 

@@ -4,16 +4,16 @@
 #include <limits>
 #include <memory>
 
-#include "core/attacks.h"
-#include "core/evaluate.h"
-#include "core/hash_size.h"
-#include "core/makemove.h"
-#include "core/move_order.h"
-#include "core/pawn_hash.h"
-#include "core/search.h"
-#include "core/search_clock.h"
-#include "core/trans_table.h"
-#include "core/verify.h"
+#include "core/board/attacks.h"
+#include "core/board/makemove.h"
+#include "core/board/verify.h"
+#include "core/eval/evaluate.h"
+#include "core/eval/pawn_hash.h"
+#include "core/search/hash_size.h"
+#include "core/search/move_order.h"
+#include "core/search/search.h"
+#include "core/search/search_clock.h"
+#include "core/search/trans_table.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/perft.h"
 

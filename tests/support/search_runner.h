@@ -3,7 +3,7 @@
 // position and searched at ply 0, with the root window fully open.
 #pragma once
 
-#include "core/search_position.h"
+#include "core/search/search_position.h"
 
 struct CFixedSearchResult {
     CMove bestMove = 0;  // 0 when the root has no legal move

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "core/position_text.h"
-#include "core/tables.h"
+#include "core/board/position_text.h"
+#include "core/board/tables.h"
 #include "tablebases/descriptors.h"
 #include "tablebases/tablebase_limit.h"
 #include "tablebases/tablebase_probe.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/position.h"
+#include "core/board/position.h"
 #include "tests/support/tablebase_solver.h"
 
 // The five classes the solver makes (kpk, knk, kbk, krk, kqk).

@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "core/evaluate.h"
-#include "core/fen.h"
-#include "core/hash_size.h"
-#include "core/makemove.h"
-#include "core/pawn_hash.h"
-#include "core/tables.h"
+#include "core/board/fen.h"
+#include "core/board/makemove.h"
+#include "core/board/tables.h"
+#include "core/eval/evaluate.h"
+#include "core/eval/pawn_hash.h"
+#include "core/search/hash_size.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/perft.h"
 #include "tests/support/perft_positions.h"

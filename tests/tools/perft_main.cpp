@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/fen.h"
-#include "core/tables.h"
+#include "core/board/fen.h"
+#include "core/board/tables.h"
 #include "tests/support/perft.h"
 
 int main(int argc, char** argv)

@@ -1,0 +1,391 @@
+#include "core/engine/move_choice.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/board/makemove.h"
+#include "core/board/move_text.h"
+#include "core/engine/root_moves.h"
+#include "core/engine/tablebase_root.h"
+#include "core/engine/thinking_output.h"
+#include "core/eval/evaluate.h"
+#include "core/io/output_line.h"
+#include "core/io/text_helpers.h"
+#include "core/search/search.h"
+#include "core/search/search_clock.h"
+#include "core/search/trans_table.h"
+#include "platform/system.h"
+
+namespace {
+
+// Two promotions of the same pawn to the same square: the one to the lesser piece stays behind.
+bool StaysBehind(CMove move, CMove neighbour)
+{
+    return MoveFrom(move) == MoveFrom(neighbour) && MoveTo(move) == MoveTo(neighbour) &&
+           PieceValue[PromotionType(neighbour)] > PieceValue[PromotionType(move)];
+}
+
+// The moves after the first, most searched first: the effort of the last iteration predicts where
+// the next one needs to look.
+void SortByNodes(CEngine& engine)
+{
+    for (int i = 2; i < engine.rootCount; ++i) {
+        int j = i;
+        while (j > 1 && engine.rootNodes[j - 1] < engine.rootNodes[i] &&
+               !StaysBehind(engine.rootMoves[i], engine.rootMoves[j - 1]))
+            --j;
+        if (j < i)
+            MoveEntryForward(engine, i, j);
+    }
+}
+
+void AdoptNewBest(CEngine& engine, int index)
+{
+    ThinkingNumbers(engine);
+    engine.chosenMove = engine.rootMoves[index];
+    engine.newBest = 1;
+}
+
+// The root move recaptures on the square the opponent's last move went to.
+bool IsRecapture(const CEngine& engine)
+{
+    const CPosition& game = *engine.game;
+    if (game.ply <= 0)
+        return false;
+    const CMove last = game.moveHistory[game.ply - 1];
+    return last != 0 && MoveTo(engine.rootMoves[0]) == MoveTo(last);
+}
+
+// A fresh pass over the whole root list with the current window.
+void StartPass(CEngine& engine)
+{
+    for (int i = 0; i < engine.rootCount; ++i)
+        engine.rootStatus[i] = 0;
+    RootAlpha = engine.alpha;
+    RootBeta = engine.beta;
+    engine.nextRootIndex = 0;
+    engine.bestIndex = -1;
+    engine.score = -FullWindow;
+    engine.movesLeft = engine.rootCount;
+    engine.newBest = 0;
+    SearchRootIteration(engine);
+}
+
+// One iteration: passes over the root list until the score lies inside the window or the clock
+// stops them.
+void RunIteration(CEngine& engine, CMoveChoiceState& state)
+{
+    // 2. The window: open in the first iteration, then around the last score.
+    SearchClock.easyMoveFlag = engine.easyMove;
+    SearchClock.iterationStartTick = platform::GetTickCount();
+    state.attempt = 1;
+    if (engine.iteration == 0) {
+        engine.alpha = -FullWindow;
+        engine.beta = FullWindow;
+    } else {
+        engine.alpha = engine.prevScore - AspirationWindow;
+        engine.beta = engine.prevScore + AspirationWindow;
+    }
+    for (int i = 0; i < engine.rootCount; ++i)
+        engine.rootNodes[i] = 0;
+
+    // 3. The passes.
+    for (;;) {
+        if (SearchMustStop())
+            break;
+        StartPass(engine);
+        if (engine.bestIndex < 0)
+            continue;
+        // An interrupted pass counts only when it has seen the first two moves.
+        const bool firstTwoDone =
+            engine.rootStatus[0] == 2 && (engine.rootCount == 1 || engine.rootStatus[1] == 2);
+        if (!firstTwoDone && engine.score < engine.beta) {
+            engine.bestIndex = -1;
+            continue;
+        }
+        PrintThinkingLine(engine);
+        if (engine.bestIndex > 0) {
+            MoveEntryForward(engine, engine.bestIndex, 0);
+            engine.bestIndex = 0;
+            engine.easyMove = 0;
+        }
+        if (engine.newBest) {
+            engine.bestIndex = -1;
+            continue;
+        }
+        if (engine.alpha < engine.score && engine.score < engine.beta)
+            break;
+        // The window failed: widen it on the failing side once, then open it.
+        if (state.attempt == 1) {
+            if (engine.score >= engine.beta) {
+                engine.beta = engine.score + WindowWidening;
+            } else {
+                engine.easyMove = 0;
+                engine.alpha = engine.score - WindowWidening;
+            }
+            state.attempt = 2;
+        } else {
+            if (engine.score <= engine.alpha)
+                engine.easyMove = 0;
+            engine.alpha = -FullWindow;
+            engine.beta = FullWindow;
+        }
+        engine.bestIndex = -1;
+    }
+
+    // 4. A completed iteration gives the move; an interrupted one only ends the line of dots.
+    if (engine.bestIndex != 0) {
+        if (engine.post && !engine.xboardMode)
+            PrintLine("");
+        return;
+    }
+    state.scoreDropped = engine.prevScore - engine.score >= ScoreDropAlarm;
+    SortByNodes(engine);
+    if (engine.iteration == 0 && state.allowShortcuts && engine.rootCount >= 2 &&
+        engine.rootScores[0] > engine.rootScores[1] + EasyMoveLead && IsRecapture(engine))
+        engine.easyMove = 1;
+    engine.chosenMove = engine.rootMoves[0];
+    engine.prevScore = engine.score;
+    ++engine.iteration;
+}
+
+// The move choice; without probeBook the hints and the book are not asked.
+CMove ChooseRootMove(CEngine& engine, bool allowShortcuts, bool probeBook)
+{
+    // No legal move: nothing to choose, and nothing stale from an earlier list to replay.
+    engine.chosenMove = 0;
+    if (engine.rootCount <= 0)
+        return 0;
+
+    // 1-2. Hints and book, then the tablebases.
+    CMove move = probeBook ? ProbeBook(engine) : 0;
+    engine.chosenMove = move;
+    if (move != 0)
+        return move;
+    move = ProbeTablebasesAtRoot(engine);
+    engine.chosenMove = move;
+    if (move != 0)
+        return move;
+
+    // 3. The margins the evaluation has grown decay from one move choice to the next.
+    LazyMargin = std::max(3 * LazyMargin / 4, MinSearchMargin);
+    DeltaMargin = std::max(3 * DeltaMargin / 4, MinSearchMargin);
+
+    // 4. A single reply needs no search.
+    if (engine.rootCount == 1 && allowShortcuts) {
+        engine.chosenMove = engine.rootMoves[0];
+        return engine.chosenMove;
+    }
+
+    // 5. The first order of the root list: depth-0 scores, then the table's move.
+    engine.thinkStartTick = platform::GetTickCount();
+    ScoreRootMoves(engine);
+    SortRootMoves(engine);
+    HashMoveToFront(engine);
+    engine.chosenMove = engine.rootMoves[0];
+    engine.prevScore = engine.rootScores[0];
+    engine.easyMove = 0;
+    CMoveChoiceState state;
+    state.allowShortcuts = allowShortcuts;
+
+    // 6. Iterative deepening.
+    while (!SearchMustStop()) {
+        RunIteration(engine, state);
+        if (IterationsEnd(engine, state))
+            break;
+    }
+
+    // 7. The operators learn the line behind the move (there is none before the first thinking
+    // line of the game).
+    if (engine.xboardMode && engine.icsMode && !engine.afterMoveLine.IsEmpty())
+        PrintLine(engine.afterMoveLine);
+    return engine.chosenMove;
+}
+
+}  // namespace
+
+CMove ChooseMove(CEngine& engine, bool allowShortcuts)
+{
+    return ChooseRootMove(engine, allowShortcuts, true);
+}
+
+CMove ChooseAnalysisMove(CEngine& engine)
+{
+    return ChooseRootMove(engine, false, false);
+}
+
+bool IterationsEnd(CEngine& engine, CMoveChoiceState& state)
+{
+    // 1-3. A mate is found, the extra time is spent, or the search is as deep as it goes.
+    if (std::abs(engine.prevScore) >= MateBound || state.extraGranted || engine.iteration >= MaxIterations)
+        return true;
+
+    const u32 now = platform::GetTickCount();
+    const bool pondering = SearchControl.PonderActive();
+
+    // 4. An easy move is played once a third of the time is gone (before the deadline; past it the
+    // time rule below decides).
+    if (engine.easyMove && !pondering) {
+        i32 elapsed = platform::TickDifference(now, SearchClock.startTick);
+        if (elapsed < 1)
+            elapsed = 0;
+        if (elapsed >= SearchClock.allottedMs / 3 && !platform::TickReached(now, SearchClock.deadlineTick)) {
+            PrintLine("Easy move");
+            return true;
+        }
+    }
+
+    // 5. The next iteration would not finish in the time left: stop, unless the score is falling,
+    // which buys one more iteration with three quarters of the allotted time on top.
+    if (engine.optimizeTime && !pondering) {
+        const i64 remaining = std::max<i64>(platform::TickDifference(SearchClock.deadlineTick, now), 0);
+        const i64 spent = platform::TickDifference(now, SearchClock.iterationStartTick);
+        if (2 * spent > remaining) {
+            if (!state.scoreDropped)
+                return true;
+            const i64 extra = 3 * static_cast<i64>(SearchClock.allottedMs) / 4;
+            SearchClock.deadlineTick += static_cast<u32>(extra);
+            state.extraGranted = true;
+            PrintLine("Added extra time = " + IntToText(static_cast<i32>(extra)), engine.post && !engine.xboardMode);
+        }
+    }
+    return false;
+}
+
+void SearchRootIteration(CEngine& engine)
+{
+    CPosition& game = *engine.game;
+    // The position after each root move; repetitions are scored here and not searched.
+    CSearchPosition child;
+    std::memset(static_cast<void*>(&child), 0, sizeof child);
+    SetEmptyPosition(child);
+
+    for (;;) {
+        // 1. The next root move not yet started, else the first not yet done.
+        int i;
+        while (engine.nextRootIndex < engine.rootCount && engine.rootStatus[engine.nextRootIndex] != 0)
+            ++engine.nextRootIndex;
+        if (engine.nextRootIndex < engine.rootCount) {
+            i = engine.nextRootIndex++;
+        } else {
+            i = 0;
+            while (i < engine.rootCount && engine.rootStatus[i] == 2)
+                ++i;
+        }
+
+        // 2.
+        if (SearchMustStop() || i >= engine.rootCount || engine.score >= engine.beta)
+            return;
+
+        // 3. Once the first move has set the bar, the others only have to be shown worse.
+        engine.rootStatus[i] = 1;
+        const bool nullWindow = engine.iteration >= 1 && engine.rootStatus[0] == 2;
+
+        // 4. The interface's per-move progress line.
+        const CMove move = engine.rootMoves[i];
+        if (engine.post && engine.xboardMode && engine.detailedThinking && engine.iteration >= 1) {
+            PrintText(engine.thinkingNumbers + " (" + IntToText(i + 1) + "/" + IntToText(engine.rootCount) + " " +
+                      MoveToSan(move, game, true) + ") " + engine.pvText + "\n");
+        }
+
+        // 5-7. The position after the move, unless it repeats one of the game.
+        const u32 oldFlags = MakeMove(game, move);
+        AddNodes(engine.nodeTotal, 1);
+        const bool repetition = IsRepetition(game);
+        if (repetition) {
+            child.rootDepth = 0;
+            child.nodes = 0;
+            child.useTablebases = 1;
+        } else {
+            CopyPosition(child, game);
+            child.rootDepth = engine.iteration + 1;
+            child.nodes = 0;
+            child.useTablebases = engine.useTablebasesInSearch;
+        }
+        UnmakeMove(game, move, oldFlags);
+
+        // 8. The move's value: a repetition early in the game costs the contempt, later it is a draw.
+        i32 v;
+        bool interrupted = false;
+        if (repetition) {
+            v = game.ply > game.contemptPly ? 0 : game.ply - game.contemptPly;
+        } else {
+            const i32 m = std::max(engine.alpha, engine.score);
+            v = nullWindow ? -Search(child, -m - 1, -m, engine.iteration, 0, 0, true, false) : -FullWindow;
+            if (SearchMustStop() || engine.score >= engine.beta) {
+                interrupted = true;
+            } else if (!nullWindow || (v > m && v < engine.beta)) {
+                v = engine.iteration >= 1 ? -Search(child, -engine.beta, -m, engine.iteration, 0, 0, true, false)
+                                          : -Search(child, -engine.beta, -engine.alpha, 0, 0, 0, true, false);
+            }
+        }
+
+        // 9. Node accounting, also for an interrupted move.
+        AddNodes(engine.nodeTotal, child.nodes);
+        AddNodes(engine.rootNodes[i], child.nodes);
+        engine.rootScores[i] = v;
+
+        // 10, 12.
+        if (interrupted || SearchMustStop() || engine.score >= engine.beta)
+            return;
+
+        // 11. The move is done.
+        engine.rootStatus[i] = 2;
+        engine.movesLeft -= 1;
+        if (engine.post && !engine.xboardMode)
+            PrintText(".");
+        if (v > engine.score || (i == 0 && v == engine.score)) {
+            engine.score = v;
+            engine.bestIndex = i;
+            if (i >= 1 && engine.alpha < v && v < engine.beta && engine.rootStatus[0] == 2 &&
+                engine.rootMoves[i] != engine.chosenMove) {
+                AdoptNewBest(engine, i);
+                return;
+            }
+            if (v >= engine.beta)
+                return;
+        }
+        if (i == 1 && engine.alpha < engine.score && engine.score < engine.beta && engine.rootStatus[0] == 2 &&
+            engine.rootMoves[engine.bestIndex] != engine.chosenMove) {
+            AdoptNewBest(engine, engine.bestIndex);
+            return;
+        }
+    }
+}
+
+void ScoreRootMoves(CEngine& engine)
+{
+    CPosition& game = *engine.game;
+    CSearchPosition& searchPos = engine.searchPos;
+    // The depth-0 searches use the full window, and the root window says so.
+    RootAlpha = -FullWindow;
+    RootBeta = FullWindow;
+    for (int i = 0; i < engine.rootCount; ++i) {
+        const CMove move = engine.rootMoves[i];
+        const u32 oldFlags = MakeMove(game, move);
+        CopyPosition(searchPos, game);
+        searchPos.rootDepth = 0;
+        searchPos.nodes = 0;
+        searchPos.useTablebases = engine.useTablebasesInSearch;
+        engine.rootScores[i] = -Search(searchPos, -FullWindow, FullWindow, 0, 0, 0, true, false);
+        UnmakeMove(game, move, oldFlags);
+    }
+}
+
+void HashMoveToFront(CEngine& engine)
+{
+    const i32 index = TransTable.Probe(engine.game->hashKey);
+    if (index < 0)
+        return;
+    const CMove move = TransTable.Entry(index).move;
+    if (move == 0)
+        return;
+    for (int k = 0; k < engine.rootCount; ++k) {
+        if (engine.rootMoves[k] == move) {
+            if (k >= 1)
+                MoveEntryForward(engine, k, 0);
+            return;
+        }
+    }
+}
