@@ -17,100 +17,11 @@
 #include "tests/support/book_file.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/perft.h"
+#include "tests/support/play_session.h"
 #include "tests/support/scratch.h"
 #include "tests/support/session.h"
 
 namespace {
-
-const std::string Banner = "Marox 9.32 (c) 2026 the Marox authors";
-const char* const Features[] = {"feature myname=\"Marox 9.32\"", "feature setboard=1", "feature ping=1",
-                                "feature usermove=1", "feature ics=1", "feature analyze=1", "feature done=1"};
-// Small tables keep the start fast.
-const char* const SmallTables = "log_file=session.log\nmax_transp_size=1\nmax_pawns_size=1\n";
-// Without hints or book entries, with many legal moves.
-const char* const MiddleGame = "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQK2R w KQkq - 0 1";
-
-// One step of a script: a line to send, or a text to wait for in the program's output.
-struct Step {
-    std::string send;
-    std::string await;
-};
-
-Step Send(const std::string& line)
-{
-    return {line, ""};
-}
-
-Step Await(const std::string& text)
-{
-    return {"", text};
-}
-
-class PlaySession {
-public:
-    explicit PlaySession(const std::string& ini = SmallTables)
-    {
-        WriteFileBytes(scratch.Path("Marox.ini"), ini);
-        options.program = MAROX_PROGRAM_PATH;
-        options.workDirectory = scratch.Path("");
-        options.timeoutSeconds = 120;
-    }
-
-    // Sends and waits as the steps say, then closes the input. A text that never comes fails the
-    // test; the rest of the script is then not sent.
-    SessionResult Run(const std::vector<Step>& steps)
-    {
-        ProgramSession session(options);
-        for (const Step& step : steps) {
-            if (!step.await.empty()) {
-                if (!session.WaitFor(step.await)) {
-                    ADD_FAILURE() << "never came: \"" << step.await << "\"\noutput:\n" << session.Output();
-                    break;
-                }
-                continue;
-            }
-            session.Send(step.send);
-        }
-        return session.Finish();
-    }
-
-    // Standard output after the banner and "feature done=0", line by line.
-    static std::vector<std::string> Lines(const SessionResult& result)
-    {
-        std::vector<std::string> lines = TextLines(result.output);
-        EXPECT_GE(lines.size(), 2u);
-        if (lines.size() >= 2) {
-            EXPECT_EQ(lines[0], Banner);
-            EXPECT_EQ(lines[1], "feature done=0");
-            lines.erase(lines.begin(), lines.begin() + 2);
-        }
-        return lines;
-    }
-
-    std::vector<std::string> Log() const { return LogLines(ReadFileBytes(scratch.Path("session.log"))); }
-
-    ScratchDirectory scratch;
-    SessionOptions options;
-};
-
-void ExpectCleanEnd(const SessionResult& result)
-{
-    EXPECT_FALSE(result.timedOut) << "the program hung";
-    EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.errors, "");
-}
-
-// The "move" lines of the output, without "move " (and the console's arrow).
-std::vector<std::string> MovesSent(const std::vector<std::string>& lines)
-{
-    std::vector<std::string> moves;
-    for (const std::string& line : lines) {
-        if (line.rfind("move ", 0) == 0)
-            moves.push_back(line.substr(5, line.find(' ', 5) == std::string::npos ? std::string::npos : line.find(' ', 5) - 5));
-    }
-    return moves;
-}
 
 // Moves from the FEN that never bring a position back: the first such line of `plies` moves in
 // the generator's order, found by backtracking.
@@ -152,7 +63,7 @@ struct ScriptCase {
 
 TEST(PlaySession, ProtocolScripts)
 {
-    std::vector<std::string> handshake(std::begin(Features), std::end(Features));
+    std::vector<std::string> handshake = Features;
     handshake.push_back("pong 1");
     const std::string marginIni = std::string(SmallTables) + "give_up_margin=-500\n";
     const std::vector<ScriptCase> cases = {
@@ -453,46 +364,6 @@ TEST(PlaySession, AnalysisSearchesWherePlayNeedsNoSearch)
     }
 }
 
-// The first move of the variation of a thinking line (" 1 45 0 72 1. O-O" or " 1 -5 0 40 1. ... e5"),
-// with the move number and whether Black moves, so that it can be matched to a position.
-struct VariationStart {
-    int moveNumber = 0;
-    bool blackMoves = false;
-    std::string san;
-};
-
-VariationStart FirstVariationMove(const std::string& line)
-{
-    std::istringstream words(line);
-    std::string word;
-    for (int i = 0; i < 4; ++i)
-        words >> word;  // depth, score, time, nodes
-    VariationStart start;
-    words >> word;
-    start.moveNumber = std::atoi(word.c_str());
-    words >> word;
-    start.blackMoves = word == "...";
-    if (start.blackMoves)
-        words >> word;
-    start.san = word;
-    return start;
-}
-
-// The variation starts in this position: the right move number and side, a legal move.
-::testing::AssertionResult StartsIn(const VariationStart& start, CPosition& position)
-{
-    if (start.moveNumber != position.ply / 2 + 1 || start.blackMoves != (position.whiteToMove == 0))
-        return ::testing::AssertionFailure() << "move " << start.moveNumber << (start.blackMoves ? " ... " : " ")
-                                             << start.san << " at ply " << position.ply;
-    CMove list[MaxMoves];
-    const int count = GenerateLegalMoves(position, list);
-    for (int i = 0; i < count; ++i) {
-        if (MoveToSan(list[i], position, true).Str() == start.san)
-            return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << start.san << " is not a legal move here";
-}
-
 TEST(PlaySession, AnalysisStartsAgainAfterEveryChangeOfThePosition)
 {
     // Each command ends the running analysis and starts one of the position it leaves: its first
@@ -593,39 +464,6 @@ TEST(PlaySession, QuitWhileThinkingOrPondering)
         PlaySession play(c.ini);
         ExpectCleanEnd(play.Run(c.steps));
     }
-}
-
-// The position after the engine's move (the setboard line it showed last) and the predicted reply
-// in coordinates, from the console's "Predicted answer = " line.
-struct Prediction {
-    std::string fen;
-    std::string reply;
-};
-
-Prediction ReadPrediction(const std::string& output)
-{
-    // The board is shown before the move is sent, the prediction after it.
-    Prediction prediction;
-    std::string setboard;
-    std::string san;
-    for (const std::string& line : TextLines(output)) {
-        if (line.rfind("setboard ", 0) == 0)
-            setboard = line.substr(9);
-        if (line.rfind("Predicted answer = ", 0) == 0 && san.empty()) {
-            san = line.substr(19);
-            prediction.fen = setboard;
-        }
-    }
-    if (prediction.fen.empty() || san.empty())
-        return prediction;
-    auto position = PositionFromFen(prediction.fen);
-    CMove list[MaxMoves];
-    const int count = GenerateLegalMoves(*position, list);
-    for (int i = 0; i < count; ++i) {
-        if (MoveToSan(list[i], *position, true).Str() == san)
-            prediction.reply = MoveToCoordinates(list[i]).Str();
-    }
-    return prediction;
 }
 
 // The numbers of the "Number of nodes = " lines.

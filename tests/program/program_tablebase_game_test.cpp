@@ -11,6 +11,7 @@
 #include "core/board/makemove.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/perft.h"
+#include "tests/support/play_session.h"
 #include "tests/support/scratch.h"
 #include "tests/support/session.h"
 #include "tests/support/tablebase_outcome.h"
@@ -55,15 +56,6 @@ CProgramGame PlayFromTheProgram(const ScratchDirectory& scratch, const std::stri
     game.result = session.Finish();
     game.lines = TextLines(game.result.output);
     return game;
-}
-
-std::vector<std::string> MovesSent(const std::vector<std::string>& lines)
-{
-    std::vector<std::string> moves;
-    for (const std::string& line : lines)
-        if (line.rfind("move ", 0) == 0)
-            moves.push_back(line.substr(5));
-    return moves;
 }
 
 // From the tables the engine mates at exactly the solver's distance, every move of either side

@@ -131,16 +131,28 @@ void ProgramSession::SendBytes(const std::string& bytes)
 
 bool ProgramSession::WaitFor(const std::string& text)
 {
+    return WaitForAny({text}) == 0;
+}
+
+int ProgramSession::WaitForAny(const std::vector<std::string>& texts)
+{
     std::unique_lock<std::mutex> lock(mutex_);
     std::size_t found = std::string::npos;
+    int which = -1;
     changed_.wait(lock, [&] {
-        found = output_.find(text, cursor_);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const std::size_t at = output_.find(texts[i], cursor_);
+            if (at < found) {
+                found = at;
+                which = static_cast<int>(i);
+            }
+        }
         return found != std::string::npos || ended_;
     });
-    if (found == std::string::npos)
-        return false;
-    cursor_ = found + text.size();
-    return true;
+    if (which < 0)
+        return -1;
+    cursor_ = found + texts[which].size();
+    return which;
 }
 
 std::string ProgramSession::Output()

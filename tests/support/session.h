@@ -49,6 +49,8 @@ public:
     // Waits until `text` appears in standard output after the end of the last text waited for,
     // and moves past it. False when the program ends or the hang check's time runs out first.
     bool WaitFor(const std::string& text);
+    // The same for whichever of the texts comes first: its index, or -1.
+    int WaitForAny(const std::vector<std::string>& texts);
     // Standard output so far, and the part after the last text waited for.
     std::string Output();
     std::string OutputSinceWait();
