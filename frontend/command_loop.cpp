@@ -34,8 +34,11 @@ void SetSideToMove(CPosition& position, u8 whiteToMove)
 
 void DoNothing(CGame&, const CStringArray&) {}
 
+// A prediction left from play must not pass for the reply to a position analysed: the reader would
+// take that move for a ponder hit and let the analysis run on.
 void CommandAnalyze(CGame& game, const CStringArray&)
 {
+    SearchControl.ClearPrediction();
     game.mode = Analyze;
     ThinkAndMove(game, false);
 }
@@ -275,10 +278,12 @@ bool RowMatches(const CCommandRow& row, const CStringArray& words)
 
 CString TakeLine()
 {
+    // Whatever search ran for the last line has ended: a stop raised from now on finds none.
+    SearchClock.searchUnderWay = 0;
     CString line = CommandQueue.WaitPop();
     LogText(line, LogTaken);
-    if (EndsPondering(line))
-        SearchControl.StopWordTaken();
+    if (IsInterruption(line))
+        SearchControl.InterruptionTaken(IsMoveNowRequest(line));
     return line;
 }
 

@@ -40,41 +40,58 @@ bool IsStopWord(const CString& line)
            line == "exit" || line.Left(6) == "result" || line.Left(9) == "setboard ";
 }
 
+bool IsMoveLine(const CString& line)
+{
+    return line.Left(8) == "usermove" || LooksLikeMove(line);
+}
+
 // A "result" line may come while the stop of the engine's own last search is still pending; the
 // stop it raises itself must not be mistaken for that one, so it first waits up to 1,111 ms for
-// the main thread to take the pending stop.
+// the main thread to take the pending stop. A stop raised while no search ran has nobody to take
+// it: then there is nothing to wait for.
 void WaitForPendingStop()
 {
     static const u32 Waits[] = {1, 10, 100, 1000};
     for (const u32 wait : Waits) {
-        if (SearchClock.stopRequested == 0)
+        if (SearchClock.stopRequested == 0 || SearchClock.searchUnderWay == 0)
             return;
         platform::Sleep(wait);
     }
 }
 
 // A move for the engine's prediction: a hit lets the ponder search run on under its clock, a miss
-// stops it, and an empty line stands for the predicted reply.
+// stops it, and an empty line stands for the predicted reply. A move that reaches the queue, hit or
+// miss, is counted as an interruption before it has any effect.
 void HandleMoveLine(CString& line)
 {
     const bool userMove = line.Left(8) == "usermove";
     const CString moveText = userMove ? line.Mid(9) : line;
     const CMove expected = SearchControl.ExpectedMove();
     if (expected != 0 && MoveToCoordinates(expected) == moveText) {
+        SearchControl.InterruptionRead(false);
         SearchControl.SetPonderActive(false);
     } else if (expected != 0 && line.IsEmpty()) {
         line = MoveToCoordinates(expected);
+        SearchControl.InterruptionRead(false);
         SearchControl.SetPonderActive(false);
     } else {
+        // An empty line without a prediction only stops: it is not queued.
+        if (!line.IsEmpty())
+            SearchControl.InterruptionRead(false);
         StopThinking();
     }
 }
 
 }  // namespace
 
-bool EndsPondering(const CString& line)
+bool IsInterruption(const CString& line)
 {
-    return IsStopWord(line) && !(line == "?");
+    return IsStopWord(line) || IsMoveLine(line);
+}
+
+bool IsMoveNowRequest(const CString& line)
+{
+    return line == "?";
 }
 
 bool LooksLikeMove(const CString& text)
@@ -101,12 +118,11 @@ bool HandleInputLine(CString& line)
     if (IsStopWord(line)) {
         if (line.Left(6) == "result")
             WaitForPendingStop();
-        // Counted before the stop is raised: the turn whose search it ends then sees it and starts
-        // no ponder search after its move.
-        if (EndsPondering(line))
-            SearchControl.StopWordRead();
+        // Counted before the stop is raised: a search that starts after the stop has been cleared
+        // for it still sees the count.
+        SearchControl.InterruptionRead(IsMoveNowRequest(line));
         StopThinking();
-    } else if (line.Left(8) == "usermove" || LooksLikeMove(line) || line.IsEmpty()) {
+    } else if (IsMoveLine(line) || line.IsEmpty()) {
         HandleMoveLine(line);
     }
     // 3. Every line that is not empty by now reaches the command loop.
@@ -122,9 +138,9 @@ void ReadInputLines(std::FILE* input)
             line = "quit";
         else if (!HandleInputLine(line))
             continue;
-        // A stop word the queue had no room for never reaches the command loop.
-        if (!CommandQueue.Push(line) && EndsPondering(line))
-            SearchControl.StopWordTaken();
+        // An interruption the queue had no room for never reaches the command loop.
+        if (!CommandQueue.Push(line) && IsInterruption(line))
+            SearchControl.InterruptionTaken(IsMoveNowRequest(line));
     }
 
     // No search may start or run on from here: the sticky flag first, then the ponder record.

@@ -21,11 +21,16 @@ void ReadInputLines(std::FILE* input);
 // replaces an empty line by the predicted reply) and tells whether the line is to be queued.
 bool HandleInputLine(CString& line);
 
-// A stop word other than "?" ("new", "force", "remove", "undo", "exit", a "result" or a
-// "setboard" line): the command it brings leaves nothing to ponder on, so no ponder search may
-// start from the time the reader thread reads it until the command loop takes it. "?" only asks
-// for the move now.
-bool EndsPondering(const CString& line);
+// A line that interrupts the search: a stop word ("?", "new", "force", "remove", "undo", "exit",
+// a "result" or a "setboard" line) or a move (after "usermove" or bare, the predicted reply
+// included). The reader thread counts it before it raises the stop and the command loop counts it
+// off when it takes it: until then every search of the game stops at once and no ponder search
+// starts, so that in a burst of lines only the last one's search runs.
+bool IsInterruption(const CString& line);
+
+// "?": a request to move now. It ends the engine's own search, not the ponder search that follows
+// its move.
+bool IsMoveNowRequest(const CString& line);
 
 // A bare coordinate move: 4 or 5 characters, file and rank letters in range, a fifth character
 // one of q, r, b, n. Lower case only.

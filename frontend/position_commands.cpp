@@ -56,6 +56,9 @@ void SetBoardFromFen(CGame& game, const CString& placement, const CString& side,
             PrintLine("tellusererror Illegal position");
         else
             PrintLine("Illegal position: " + placement + " " + side + " " + castling + " " + enPassant);
+        // The line stopped the analysis; the position it leaves is analysed on.
+        if (game.mode == Analyze)
+            ThinkAndMove(game, false);
         return;
     }
     // 2. The book draw depends on the moment; Play stops and no prediction of the old position
@@ -140,6 +143,9 @@ void HandleUserMove(CGame& game, const CString& text)
     const CMove move = ParseCoordinateMove(game, text);
     if (game.position.ply >= MaxGamePly || !IsLegalMove(game.position, move)) {
         PrintLine("Bad move: " + text);
+        // The line stopped the analysis; the position it leaves is analysed on.
+        if (game.mode == Analyze)
+            ThinkAndMove(game, false);
         return;
     }
     // 2. Make it.

@@ -151,8 +151,9 @@ void ThinkAndMove(CGame& game, bool ponderHit)
     CPosition& position = game.position;
     CEngine& engine = game.engine;
 
-    // 1-2. The clock of the search, then the start of the turn for the engine's own clock.
-    SearchClock.Start(ComputeMoveTime(game));
+    // 1-2. The clock of the search, then the start of the turn for the engine's own clock. A line
+    //      that interrupts the search and waits in the queue ends this search at once.
+    SearchClock.StartUnlessInterrupted(ComputeMoveTime(game));
     const u32 turnStart = platform::GetTickCount();
     // 3.
     PrepareEngineForSearch(game);
@@ -186,8 +187,9 @@ void ThinkAndMove(CGame& game, bool ponderHit)
     }
 
     // 7. Pondering is announced before the move leaves, so that the reader thread sees any reply
-    //    as its end; not after "quit", nor while a stop word that the reader thread has read (and
-    //    that stopped this turn's search) still waits in the queue. The last prediction is spent.
+    //    as its end; not after "quit", nor while a line that the reader thread has read (and that
+    //    stopped this turn's search) still waits in the queue, but a request to move now. The last
+    //    prediction is spent.
     if (game.ponderEnabled) {
         SearchControl.SetPonderActiveUnlessStopped();
         SearchControl.ClearPrediction();

@@ -13,6 +13,16 @@ void CSearchClock::Start(i32 ms)
     iterationStartTick = 0;
     stopRequested = 0;
     easyMoveFlag = 0;
+    searchUnderWay = 1;
+}
+
+void CSearchClock::StartUnlessInterrupted(i32 ms)
+{
+    // Cleared first and raised again after the look at the count: the reader counts before it
+    // raises the stop, so a line read meanwhile is seen one way or the other.
+    Start(ms);
+    if (SearchControl.InterruptionPending())
+        stopRequested = 1;
 }
 
 CMove CSearchControl::ExpectedMove()
@@ -55,7 +65,7 @@ void CSearchControl::SetPonderActive(bool active)
 bool CSearchControl::SetPonderActiveUnlessStopped()
 {
     CSpinLockGuard guard(lock);
-    const bool wanted = endOfInput == 0 && pendingStopWords == 0;
+    const bool wanted = endOfInput == 0 && pendingInterruptions == pendingMoveNow;
     if (wanted)
         ponderActive.store(1, std::memory_order_release);
     return wanted;
@@ -73,17 +83,27 @@ void CSearchControl::SetEndOfInput(bool ended)
     endOfInput = ended ? 1 : 0;
 }
 
-void CSearchControl::StopWordRead()
+void CSearchControl::InterruptionRead(bool moveNow)
 {
     CSpinLockGuard guard(lock);
-    ++pendingStopWords;
+    ++pendingInterruptions;
+    if (moveNow)
+        ++pendingMoveNow;
 }
 
-void CSearchControl::StopWordTaken()
+void CSearchControl::InterruptionTaken(bool moveNow)
 {
     CSpinLockGuard guard(lock);
-    if (pendingStopWords > 0)
-        --pendingStopWords;
+    if (pendingInterruptions > 0)
+        --pendingInterruptions;
+    if (moveNow && pendingMoveNow > 0)
+        --pendingMoveNow;
+}
+
+bool CSearchControl::InterruptionPending()
+{
+    CSpinLockGuard guard(lock);
+    return pendingInterruptions != 0;
 }
 
 void CSearchControl::Reset()
@@ -108,7 +128,8 @@ void CSearchControl::Init()
 {
     Reset();
     CSpinLockGuard guard(lock);
-    pendingStopWords = 0;
+    pendingInterruptions = 0;
+    pendingMoveNow = 0;
 }
 
 void InitSearchControl()

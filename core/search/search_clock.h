@@ -12,8 +12,12 @@
 
 struct CSearchClock {
     // Sets the six fields for a search of `ms` milliseconds starting now; a stop requested before
-    // it is forgotten.
+    // it is forgotten. The searches of the console tools and the ponder search start so.
     void Start(i32 ms);
+    // The same for a search of the game (the engine's own move, an analysis), but a stop raised
+    // for a line that the command loop has not yet taken is kept: the line is about to change the
+    // position or the mode, so the search ends at once and the line is taken.
+    void StartUnlessInterrupted(i32 ms);
 
     // Ticks are 32-bit milliseconds, compared only by their signed difference (TickReached), so a
     // wrap of the counter during a search changes nothing.
@@ -29,6 +33,10 @@ struct CSearchClock {
     // cleared (Start leaves it alone): a search started from a line still queued before the
     // "quit" would otherwise run its whole budget with nobody left to stop it.
     std::atomic<u8> inputEnded{0};
+    // Set when a search starts and cleared when the main thread next waits for a line: a search
+    // runs, or has ended and the main thread has still to send its move. The reader thread reads
+    // it to tell the stop of such a search from a stop raised while the engine was idle.
+    std::atomic<u8> searchUnderWay{0};
     // Set while a console tool (annotation, the test suite) runs its searches of a fixed time each:
     // they end by themselves, so the end of input does not cut them short; a "quit" read meanwhile
     // still stops the one search under way, through stopRequested.
@@ -63,24 +71,27 @@ public:
     // make dearer (the stop test reads it at every node).
     bool PonderActive() const { return ponderActive.load(std::memory_order_acquire) != 0; }
     void SetPonderActive(bool active);
-    // Sets ponderActive unless input has ended or a stop word is still on its way to the command
-    // loop, testing and setting in one holding so that a "quit" or a stop word read in between
-    // cannot leave it set; true when it was set.
+    // Sets ponderActive unless input has ended or an interruption other than a request to move
+    // now is still on its way to the command loop, testing and setting in one holding so that a
+    // "quit" or an interruption read in between cannot leave it set; true when it was set.
     bool SetPonderActiveUnlessStopped();
     bool EndOfInput();
     void SetEndOfInput(bool ended);
 
-    // A stop word other than "?" was read (the reader thread, before it raises the stop) and
-    // taken from the queue (the command loop). Until it is taken, the command it brings (a new
-    // game, force mode, a take-back) makes any ponder search useless, and none may start: it
-    // would keep the command loop, and the stop word with it, waiting without a time limit.
-    void StopWordRead();
-    void StopWordTaken();
+    // An interruption: a line that stops the search or brings the opponent's move. The reader
+    // thread counts it before it raises the stop, the command loop counts it off when it takes
+    // the line. Until then the line is about to change the position or the mode: every search of
+    // the game that starts stops at once (StartUnlessInterrupted), and no ponder search starts,
+    // as it would keep the command loop, and the line with it, waiting without a time limit. A
+    // request to move now is the exception for pondering: it ends only the engine's own search.
+    void InterruptionRead(bool moveNow);
+    void InterruptionTaken(bool moveNow);
+    bool InterruptionPending();
 
-    // Every field to zero in one holding ("new"), but the count of stop words on their way, which
-    // only the reader thread and the command loop change.
+    // Every field to zero in one holding ("new"), but the counts of interruptions on their way,
+    // which only the reader thread and the command loop change.
     void Reset();
-    // Every field to zero, that count included (the program's set-up).
+    // Every field to zero, those counts included (the program's set-up).
     void Init();
     // The prediction and the ponder result to zero in one holding ("easy", every change of the
     // game position by a command, and the engine's turn before its move).
@@ -94,13 +105,14 @@ private:
     // A ponder search runs and no reply has come: no time limit, no stop. Written under the lock.
     std::atomic<u8> ponderActive{0};
     u8 endOfInput = 0;       // "quit" has been read: no ponder search starts any more
-    i32 pendingStopWords = 0;  // stop words read and not yet taken by the command loop
+    i32 pendingInterruptions = 0;  // read and not yet taken by the command loop
+    i32 pendingMoveNow = 0;        // of them, requests to move now
 };
 
 extern CSearchControl SearchControl;
 
 // Set-up of the global ponder record, the fourth of the program's global objects: all fields zero,
-// the count of stop words on their way included.
+// the counts of interruptions on their way included.
 void InitSearchControl();
 
 // The stop test that the search applies at every node, the root driver before each root move and

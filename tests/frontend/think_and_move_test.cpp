@@ -328,30 +328,73 @@ TEST_F(ThinkAndMoveTest, TheLastMoveOfTheGameLeavesNoPonderingBehind)
     EXPECT_FALSE(SearchControl.PonderActive());
 }
 
-TEST_F(ThinkAndMoveTest, AfterQuitOrAStopWordNoPonderSearchStarts)
+TEST_F(ThinkAndMoveTest, AfterQuitOrAnInterruptionNoPonderSearchStarts)
 {
-    // endOfInput set, or a stop word read and not yet taken by the command loop: pondering is not
-    // even announced, and the turn ends after the move. Once the word is taken, it is again.
-    for (const bool quit : {true, false}) {
-        SCOPED_TRACE(quit ? "quit" : "a stop word");
+    // endOfInput set, or an interruption read and not yet taken by the command loop: pondering is
+    // not even announced, and the turn ends after the move. Once the line is taken, it is again.
+    // A request to move now leaves pondering alone.
+    enum Kind { Quit, Interruption, MoveNow };
+    for (const Kind kind : {Quit, Interruption, MoveNow}) {
+        SCOPED_TRACE(kind == Quit ? "quit" : kind == Interruption ? "an interruption" : "a request to move now");
         SetFen(MiddleGame);
         ShortClock(*game);
         game->ponderEnabled = 1;
         game->mode = Play;
-        if (quit)
+        if (kind == Quit)
             SearchControl.SetEndOfInput(true);
         else
-            SearchControl.StopWordRead();
-        EXPECT_FALSE(SearchControl.SetPonderActiveUnlessStopped());
+            SearchControl.InterruptionRead(kind == MoveNow);
+        if (kind == MoveNow) {
+            // No turn here: with no reader thread the ponder search would never end.
+            EXPECT_TRUE(SearchControl.SetPonderActiveUnlessStopped());
+            SearchControl.SetPonderActive(false);
+            SearchControl.InterruptionTaken(true);
+            continue;
+        }
+        // A ponder search announced here would run without a time limit: the turn must not start.
+        ASSERT_FALSE(SearchControl.SetPonderActiveUnlessStopped());
         Capture([&] { ThinkAndMove(*game, false); });
         EXPECT_EQ(game->position.ply, 1);
         EXPECT_FALSE(SearchControl.PonderActive());
-        if (quit)
+        if (kind == Quit)
             SearchControl.SetEndOfInput(false);
         else
-            SearchControl.StopWordTaken();
+            SearchControl.InterruptionTaken(false);
         EXPECT_TRUE(SearchControl.SetPonderActiveUnlessStopped());
         EXPECT_TRUE(SearchControl.PonderActive());
+        SearchControl.SetPonderActive(false);
+    }
+}
+
+TEST_F(ThinkAndMoveTest, AnInterruptionWaitingInTheQueueEndsTheSearchAtOnce)
+{
+    // The line that raised the stop was read before the search started (a burst: "go" and "force"
+    // in one write): the stop is kept, the engine moves without searching. Once the line is taken,
+    // the same turn searches again.
+    for (const bool moveNow : {false, true}) {
+        SCOPED_TRACE(moveNow ? "?" : "force");
+        for (const bool pending : {true, false}) {
+            SCOPED_TRACE(pending ? "pending" : "taken");
+            SetFen(MiddleGame);
+            game->levelMoves = 0;
+            game->levelIncrement = 0;
+            game->ownTime = 60;  // 2 s for the move
+            game->mode = Play;
+            SearchControl.InterruptionRead(moveNow);
+            StopThinking();
+            if (!pending)
+                SearchControl.InterruptionTaken(moveNow);
+            Capture([&] { ThinkAndMove(*game, false); });
+            EXPECT_EQ(game->position.ply, 1);
+            const long nodes = LastNodeCount(LoggedLines());
+            if (pending) {
+                // Only the depth-0 scores of the root moves, which come before the first stop test.
+                EXPECT_LE(nodes, game->engine.rootCount);
+            } else {
+                EXPECT_GT(nodes, 1000);
+            }
+            SearchControl.InterruptionTaken(moveNow);
+        }
     }
 }
 

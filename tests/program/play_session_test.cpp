@@ -525,4 +525,40 @@ TEST(PlaySession, PonderHitAndMiss)
     }
 }
 
+TEST(PlaySession, AnalysisAfterPlayTakesThePredictedReplyAsAMove)
+{
+    // The engine moved and predicted a reply; then the user analyses and plays that very reply. It
+    // is a new position like any move, not a ponder hit: the analysis starts again from it.
+    PlaySession play(std::string(SmallTables) + "pondering=hard\n");
+    play.options.timeoutSeconds = 30;
+    ProgramSession session(play.options);
+    for (const std::string& line :
+         {std::string("setboard ") + MiddleGame, std::string("level 0 1 0"), std::string("time 300"), std::string("go")})
+        session.Send(line);
+    ASSERT_TRUE(session.WaitFor("If there is a difference use the time command to correct the remaining time.\n"))
+        << session.Output();
+    const Prediction prediction = ReadPrediction(session.Output());
+    ASSERT_FALSE(prediction.reply.empty()) << "no predicted reply\n" << session.Output();
+    session.SendBytes("force\nanalyze\n");
+    ASSERT_TRUE(session.WaitFor("(-30000, 30000): ")) << session.Output();
+    session.Send(prediction.reply);
+    // The move is made and shown; the first line of the new analysis follows: White to move after
+    // the reply, at move 2 of the game.
+    ASSERT_TRUE(session.WaitFor("\nsetboard ")) << "the move was not taken\n" << session.Output();
+    ASSERT_TRUE(session.WaitFor("(-30000, 30000): ")) << "no new analysis\n" << session.Output();
+    ASSERT_TRUE(session.WaitFor("\n")) << session.Output();
+    const std::string output = session.Output();
+    const std::size_t at = output.find("(-30000, 30000): ", output.rfind("\nsetboard ")) + 17;
+    const std::string variation = output.substr(at, output.find('\n', at) - at);
+    ASSERT_EQ(variation.rfind("2. ", 0), 0u) << variation;
+    auto position = PositionFromFen(prediction.fen);
+    PlayMoves(*position, prediction.reply.c_str());
+    VariationStart start;
+    start.moveNumber = position->ply / 2 + 1;  // the FEN's count starts at the engine's move
+    start.san = variation.substr(3, variation.find(' ', 3) - 3);
+    EXPECT_TRUE(StartsIn(start, *position)) << variation;
+    session.SendBytes("exit\nquit\n");
+    ExpectCleanEnd(session.Finish());
+}
+
 }  // namespace

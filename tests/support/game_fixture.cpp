@@ -26,7 +26,7 @@ void GameFixture::SetUp()
         PawnHash.Allocate(4095);
     OpeningBook.Allocate(0);
     LastPrincipalVariation.RemoveAll();
-    SearchControl.Reset();
+    InitSearchControl();
     SearchClock.stopRequested = 0;
     SearchClock.inputEnded = 0;
     LogFile.Open(scratch.Path("marox.log").c_str());
@@ -39,7 +39,7 @@ void GameFixture::TearDown()
     LogFile.Open("");
     UseRealClock();
     LastPrincipalVariation.RemoveAll();
-    SearchControl.Reset();
+    InitSearchControl();
     SearchClock.stopRequested = 0;
     InitConfigStore(scratch.Path("absent.ini").c_str());
 }
@@ -61,14 +61,14 @@ void GameFixture::SetFen(const std::string& fen)
 {
     const FenResult read = ReadFen(fen, game->position);
     ASSERT_TRUE(read.ok) << fen << ": " << read.reason;
-    SearchControl.Reset();
+    InitSearchControl();
 }
 
 void GameFixture::SetMoves(const char* moves)
 {
     SetInitialPosition(game->position);
     PlayMoves(game->position, moves);
-    SearchControl.Reset();
+    InitSearchControl();
 }
 
 std::string GameFixture::Run(const std::string& line, bool* matched)
