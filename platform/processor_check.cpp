@@ -8,9 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The test follows MAROX_POPCNT, the CMake switch that adds -mpopcnt, not the flag itself: keyed
+// on the flag, it would compile to nothing, unnoticed, the day the flag stopped reaching this file.
+#if !defined(MAROX_POPCNT)
+#error "MAROX_POPCNT (0 or 1) must come from the CMake switch that adds -mpopcnt"
+#endif
+
 namespace {
 
-#if defined(__POPCNT__)
+// A flag given by hand (-march=native on the 32-bit tree) gets the test too.
+#if MAROX_POPCNT || defined(__POPCNT__)
 __attribute__((constructor(101))) void RequirePopcount()
 {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;

@@ -3,13 +3,15 @@
 # commit in a scratch directory (removed at the end) and the working tree in its usual build tree,
 # then runs `marox-bench search`, `marox-bench eval` and `marox-perft` (start position, depth 6) of
 # both in turn, five times each, and prints each figure's median and the ratio working tree / commit.
-# A benchmark that prints figures, not a test: nothing passes or fails.
+# A benchmark that prints figures, not a test: nothing passes or fails, but a tool that cannot be
+# built ends the run with an error.
 #
 # Usage: scripts/compare-speed.sh [--x64 | --x86 | --both] [--runs N] <commit>
 #   --x64 (the default) the 64-bit target, --x86 the 32-bit one, --both one after the other.
 # JOBS sets the build's parallel jobs (default 4).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 
 usage() {
     echo "usage: scripts/compare-speed.sh [--x64 | --x86 | --both] [--runs N] <commit>" >&2
@@ -42,6 +44,9 @@ revision=$(git rev-parse --verify --quiet "$commit^{commit}") || {
     echo "error: \"$commit\" is not a commit" >&2
     exit 2
 }
+packages=(cmake make g++ googletest libgtest-dev)
+[[ " ${targets[*]} " = *" x86 "* ]] && packages+=(g++-multilib)
+ensure_packages "${packages[@]}"
 jobs=${JOBS:-4}
 perft_fen="rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 perft_depth=6
@@ -50,12 +55,29 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/marox-compare-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 git archive "$revision" | tar -x -C "$scratch" --one-top-level=source
 
-# build <source directory> <build directory> <target>: the two tools, Release, as test.sh builds them.
+# build <source directory> <build directory> <target> <name>: the two tools, Release, as test.sh
+# builds them; <name> tells the user which side failed.
 build() {
-    local flags=()
-    [ "$3" = x86 ] && flags=(CFLAGS=-m32 CXXFLAGS=-m32 LDFLAGS=-m32)
-    env "${flags[@]}" cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$2" -j "$jobs" --target marox-bench marox-perft >/dev/null
+    (
+        if [ "$3" = x86 ]; then
+            export CFLAGS=-m32 CXXFLAGS=-m32 LDFLAGS=-m32
+        fi
+        configure_tree "$1" "$2"
+    ) || {
+        echo "error: cannot configure $4 in $2" >&2
+        exit 1
+    }
+    cmake --build "$2" -j "$jobs" --target marox-bench marox-perft >/dev/null || {
+        echo "error: cannot build marox-bench and marox-perft of $4 in $2" >&2
+        exit 1
+    }
+    local tool
+    for tool in marox-bench marox-perft; do
+        [ -x "$2/$tool" ] || {
+            echo "error: $tool of $4 is missing after the build in $2" >&2
+            exit 1
+        }
+    done
 }
 
 # One figure of one run, from the tool's own output: nodes or evaluations per second. The search
@@ -76,8 +98,8 @@ compare_target() {
     local base_dir="$scratch/build-$target"
     local work_dir="build/$target"
     echo "== $target: building $commit ($(git rev-parse --short "$revision")) and the working tree"
-    build "$scratch/source" "$base_dir" "$target"
-    build . "$work_dir" "$target"
+    build "$scratch/source" "$base_dir" "$target" "$commit"
+    build . "$work_dir" "$target" "the working tree"
 
     local figure
     for figure in search eval perft; do

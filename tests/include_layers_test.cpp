@@ -27,34 +27,62 @@ int LayerOf(const std::string& path)
     return -1;
 }
 
-// Each source file of the program (a header and its .cpp count as one unit, "core/board/position")
-// and the units it includes.
-std::map<std::string, std::set<std::string>> IncludeGraph()
+// The program's source files, each with the units it includes (a header and its .cpp count as one
+// unit, "core/board/position"), and the includes that name no source file of a layer: a test-support
+// header or a mistyped or relative path would otherwise get no layer and pass every check.
+struct CIncludeGraph {
+    std::map<std::string, std::set<std::string>> units;
+    std::vector<std::string> unplaced;  // "<file> includes <path>"
+};
+
+CIncludeGraph IncludeGraph()
 {
     const fs::path root = MAROX_SOURCE_DIR;
-    const std::regex include("^\\s*#include \"([^\"]+)\\.h\"");
-    std::map<std::string, std::set<std::string>> graph;
+    std::vector<std::string> files;
     for (const std::string top : {"platform", "core", "tablebases", "frontend"})
         for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
             const std::string extension = entry.path().extension().string();
-            if (extension != ".h" && extension != ".cpp")
-                continue;
-            const std::string unit = fs::relative(entry.path(), root).replace_extension().generic_string();
-            graph[unit];
-            std::ifstream in(entry.path());
-            std::smatch match;
-            for (std::string line; std::getline(in, line);)
-                if (std::regex_search(line, match, include) && match[1] != unit)
-                    graph[unit].insert(match[1]);
+            if (extension == ".h" || extension == ".cpp")
+                files.push_back(fs::relative(entry.path(), root).generic_string());
         }
+    const std::set<std::string> known(files.begin(), files.end());
+
+    const std::regex include("^\\s*#\\s*include\\s*\"([^\"]+)\"");
+    CIncludeGraph graph;
+    for (const std::string& file : files) {
+        const std::string unit = fs::path(file).replace_extension().generic_string();
+        graph.units[unit];
+        std::ifstream in(root / file);
+        std::smatch match;
+        for (std::string line; std::getline(in, line);) {
+            if (!std::regex_search(line, match, include))
+                continue;
+            const std::string included = match[1];
+            if (!known.contains(included) || LayerOf(included) < 0) {
+                graph.unplaced.push_back(file + " includes " + included);
+                continue;
+            }
+            const std::string includedUnit = fs::path(included).replace_extension().generic_string();
+            if (includedUnit != unit)
+                graph.units[unit].insert(includedUnit);
+        }
+    }
     return graph;
+}
+
+TEST(IncludeLayers, EveryIncludeIsASourceOfALayer)
+{
+    const auto graph = IncludeGraph();
+    ASSERT_GT(graph.units.size(), 50u);  // the walk found the sources
+    for (const std::string& include : graph.unplaced)
+        ADD_FAILURE() << include << ": no source file of a listed folder";
 }
 
 TEST(IncludeLayers, NoFileIncludesALaterFolder)
 {
     const auto graph = IncludeGraph();
-    ASSERT_GT(graph.size(), 50u);  // the walk found the sources
-    for (const auto& [unit, includes] : graph) {
+    ASSERT_GT(graph.units.size(), 50u);  // the walk found the sources
+    for (const auto& [unit, includes] : graph.units) {
         ASSERT_GE(LayerOf(unit), 0) << unit << " lies in no known folder";
         for (const std::string& included : includes)
             EXPECT_LE(LayerOf(included), LayerOf(unit)) << unit << " includes " << included;
@@ -69,8 +97,8 @@ TEST(IncludeLayers, NoIncludeCircle)
     std::function<void(const std::string&)> visit = [&](const std::string& unit) {
         state[unit] = 1;
         path.push_back(unit);
-        const auto found = graph.find(unit);
-        if (found != graph.end())
+        const auto found = graph.units.find(unit);
+        if (found != graph.units.end())
             for (const std::string& next : found->second) {
                 if (state[next] == 1) {
                     std::string circle;
@@ -84,7 +112,7 @@ TEST(IncludeLayers, NoIncludeCircle)
         path.pop_back();
         state[unit] = 2;
     };
-    for (const auto& entry : graph)
+    for (const auto& entry : graph.units)
         if (state[entry.first] == 0)
             visit(entry.first);
 }
