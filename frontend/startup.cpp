@@ -18,8 +18,8 @@
 #include "core/search/trans_table.h"
 #include "frontend/command_queue.h"
 #include "platform/system.h"
-#include "tablebases/block_cache.h"
-#include "tablebases/registry.h"
+#include "core/tablebases/block_cache.h"
+#include "core/tablebases/registry.h"
 
 i32 GiveUpMargin = -30000;
 

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 // The folders from the bottom up: a file may include files of its own folder and of those before it.
 const std::vector<std::string> Layers = {"platform", "core", "core/io", "core/board", "core/eval",
-                                         "tablebases", "core/search", "core/engine", "frontend"};
+                                         "core/tablebases", "core/search", "core/engine", "frontend"};
 
 int LayerOf(const std::string& path)
 {
@@ -39,7 +39,7 @@ CIncludeGraph IncludeGraph()
 {
     const fs::path root = MAROX_SOURCE_DIR;
     std::vector<std::string> files;
-    for (const std::string top : {"platform", "core", "tablebases", "frontend"})
+    for (const std::string top : {"platform", "core", "frontend"})
         for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
             const std::string extension = entry.path().extension().string();
             if (extension == ".h" || extension == ".cpp")

@@ -8,8 +8,8 @@
 #include "core/io/log_file.h"
 #include "core/io/output_line.h"
 #include "core/io/text_helpers.h"
-#include "tablebases/tablebase_limit.h"
-#include "tablebases/tablebase_probe.h"
+#include "core/tablebases/tablebase_limit.h"
+#include "core/tablebases/tablebase_probe.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "core/board/attacks.h"
 #include "core/board/makemove.h"
 #include "core/board/movegen.h"
-#include "tablebases/tablebase_limit.h"
-#include "tablebases/tablebase_probe.h"
+#include "core/tablebases/tablebase_limit.h"
+#include "core/tablebases/tablebase_probe.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/engine/root_moves.h"
 #include "core/engine/tablebase_root.h"
 #include "core/search/search_clock.h"
-#include "tablebases/tablebase_limit.h"
+#include "core/tablebases/tablebase_limit.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/search_runner.h"

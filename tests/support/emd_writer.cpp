@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "tablebases/compressed_file.h"
-#include "tablebases/crc32.h"
+#include "core/tablebases/compressed_file.h"
+#include "core/tablebases/crc32.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tablebases/registry.h"
+#include "core/tablebases/registry.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tablebase_positions.h"
 

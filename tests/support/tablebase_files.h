@@ -11,7 +11,7 @@
 
 #include "core/types.h"
 #include "platform/file.h"
-#include "tablebases/block_cache.h"
+#include "core/tablebases/block_cache.h"
 #include "tests/support/scratch.h"
 
 // Forgets every registration (a fresh empty directory is walked) and, when the cache is laid out,

@@ -6,9 +6,9 @@
 
 #include "core/board/position_text.h"
 #include "core/board/tables.h"
-#include "tablebases/descriptors.h"
-#include "tablebases/tablebase_limit.h"
-#include "tablebases/tablebase_probe.h"
+#include "core/tablebases/descriptors.h"
+#include "core/tablebases/tablebase_limit.h"
+#include "core/tablebases/tablebase_probe.h"
 #include "tests/support/tablebase_files.h"
 #include "tests/support/tablebase_positions.h"
 

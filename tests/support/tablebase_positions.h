@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tablebases/descriptors.h"
-#include "tablebases/index_tables.h"
-#include "tablebases/tablebase_board.h"
+#include "core/tablebases/descriptors.h"
+#include "core/tablebases/index_tables.h"
+#include "core/tablebases/tablebase_board.h"
 
 // Builds the lookup tables and the enumeration tables once.
 void EnsureTablebaseTables();

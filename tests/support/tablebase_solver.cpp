@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "tablebases/descriptors.h"
+#include "core/tablebases/descriptors.h"
 #include "tests/support/emd_writer.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tablebase_positions.h"

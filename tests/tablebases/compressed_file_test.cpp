@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/file.h"
-#include "tablebases/compressed_file.h"
-#include "tablebases/crc32.h"
+#include "core/tablebases/compressed_file.h"
+#include "core/tablebases/crc32.h"
 #include "tests/support/emd_writer.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "tablebases/block_cache.h"
-#include "tablebases/registry.h"
-#include "tablebases/tablebase_probe.h"
+#include "core/tablebases/block_cache.h"
+#include "core/tablebases/registry.h"
+#include "core/tablebases/tablebase_probe.h"
 #include "tests/support/emd_writer.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/scratch.h"

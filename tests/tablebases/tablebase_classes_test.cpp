@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "tablebases/material_tree.h"
+#include "core/tablebases/material_tree.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/tablebase_positions.h"
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "tablebases/block_cache.h"
-#include "tablebases/descriptors.h"
-#include "tablebases/material_tree.h"
-#include "tablebases/registry.h"
-#include "tablebases/tablebase_probe.h"
+#include "core/tablebases/block_cache.h"
+#include "core/tablebases/descriptors.h"
+#include "core/tablebases/material_tree.h"
+#include "core/tablebases/registry.h"
+#include "core/tablebases/tablebase_probe.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tablebase_files.h"

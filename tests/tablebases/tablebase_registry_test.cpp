@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/io/config_store.h"
-#include "tablebases/block_cache.h"
-#include "tablebases/material_tree.h"
-#include "tablebases/registry.h"
+#include "core/tablebases/block_cache.h"
+#include "core/tablebases/material_tree.h"
+#include "core/tablebases/registry.h"
 #include "tests/support/emd_writer.h"
 #include "tests/support/scratch.h"
 #include "tests/support/tablebase_files.h"

@@ -1,4 +1,4 @@
-#include "tablebases/tablebase_board.h"
+#include "core/tablebases/tablebase_board.h"
 
 CTablebaseBoard::CTablebaseBoard(const CPosition& source, u8 strongSideIsWhite)
     : strongSideIsWhite(strongSideIsWhite)

@@ -25,7 +25,7 @@
 
 #include "core/types.h"
 #include "platform/cstring.h"
-#include "tablebases/prefix_code.h"
+#include "core/tablebases/prefix_code.h"
 
 // The 60 characters and the four zero bytes (the terminator is the fourth).
 inline constexpr char CompressedBanner[] =

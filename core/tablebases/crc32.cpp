@@ -1,4 +1,4 @@
-#include "tablebases/crc32.h"
+#include "core/tablebases/crc32.h"
 
 #include <array>
 

@@ -3,8 +3,8 @@
 // tablebase file does. The digit helpers here serve the calculators with pawns as well.
 #pragma once
 
-#include "tablebases/class_table.h"
-#include "tablebases/index_tables.h"
+#include "core/tablebases/class_table.h"
+#include "core/tablebases/index_tables.h"
 
 namespace tablebase_detail {
 

@@ -1,4 +1,4 @@
-#include "tablebases/prefix_code.h"
+#include "core/tablebases/prefix_code.h"
 
 #include <algorithm>
 #include <array>

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "core/types.h"
-#include "tablebases/class_table.h"
-#include "tablebases/tablebase_board.h"
+#include "core/tablebases/class_table.h"
+#include "core/tablebases/tablebase_board.h"
 
 struct CompressedFileInfo;
 struct TablebaseCacheBlock;

@@ -1,4 +1,4 @@
-#include "tablebases/index_tables.h"
+#include "core/tablebases/index_tables.h"
 
 u8 SquareEnumeration[EnumerationKindCount][64][64];
 u8 SquareCount[EnumerationKindCount][64];

@@ -1,9 +1,9 @@
-#include "tablebases/tablebase_probe.h"
+#include "core/tablebases/tablebase_probe.h"
 
-#include "tablebases/block_cache.h"
-#include "tablebases/descriptors.h"
-#include "tablebases/material_tree.h"
-#include "tablebases/tablebase_board.h"
+#include "core/tablebases/block_cache.h"
+#include "core/tablebases/descriptors.h"
+#include "core/tablebases/material_tree.h"
+#include "core/tablebases/tablebase_board.h"
 
 bool ProbeTablebase(const CPosition& position, i32& score)
 {

@@ -1,11 +1,11 @@
-#include "tablebases/compressed_file.h"
+#include "core/tablebases/compressed_file.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "platform/file.h"
-#include "tablebases/crc32.h"
+#include "core/tablebases/crc32.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "core/types.h"
-#include "tablebases/compressed_file.h"
-#include "tablebases/descriptors.h"
+#include "core/tablebases/compressed_file.h"
+#include "core/tablebases/descriptors.h"
 
 constexpr u32 TablebaseCachePoolBytes = 16u * 1024 * 1024;
 constexpr i32 TablebaseCacheBlocks = 2025;

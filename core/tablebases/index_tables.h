@@ -10,7 +10,7 @@
 
 #include "core/board/tables.h"
 #include "core/types.h"
-#include "tablebases/tablebase_board.h"
+#include "core/tablebases/tablebase_board.h"
 
 using i16 = std::int16_t;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/board/position.h"
-#include "tablebases/descriptors.h"
+#include "core/tablebases/descriptors.h"
 
 // Lays out the whole tree, every leaf empty, once; a second call does nothing.
 void BuildMaterialTree();

@@ -1,9 +1,9 @@
-#include "tablebases/descriptors.h"
+#include "core/tablebases/descriptors.h"
 
 #include <utility>
 
-#include "tablebases/index_pawnless.h"
-#include "tablebases/index_pawns.h"
+#include "core/tablebases/index_pawnless.h"
+#include "core/tablebases/index_pawns.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tablebases/registry.h"
+#include "core/tablebases/registry.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,9 +9,9 @@
 
 #include "core/io/config_store.h"
 #include "platform/file.h"
-#include "tablebases/block_cache.h"
-#include "tablebases/index_tables.h"
-#include "tablebases/material_tree.h"
+#include "core/tablebases/block_cache.h"
+#include "core/tablebases/index_tables.h"
+#include "core/tablebases/material_tree.h"
 
 constinit i32 CompressedFileCount = 0;
 

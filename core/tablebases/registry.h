@@ -6,9 +6,9 @@
 
 #include "core/types.h"
 #include "platform/cstring.h"
-#include "tablebases/compressed_file.h"
-#include "tablebases/descriptors.h"
-#include "tablebases/tablebase_limit.h"
+#include "core/tablebases/compressed_file.h"
+#include "core/tablebases/descriptors.h"
+#include "core/tablebases/tablebase_limit.h"
 
 // The directory list when the configuration does not set one: directories separated by ";" or ",".
 inline constexpr const char* TablebaseDirectoriesSetting = "nalimov_database";

@@ -3,7 +3,7 @@
 // block of en-passant positions after all others where both sides have pawns.
 #pragma once
 
-#include "tablebases/index_pawnless.h"
+#include "core/tablebases/index_pawnless.h"
 
 namespace tablebase_detail {
 

@@ -1,4 +1,4 @@
-#include "tablebases/block_cache.h"
+#include "core/tablebases/block_cache.h"
 
 #include <cstdint>
 #include <new>

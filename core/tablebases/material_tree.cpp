@@ -1,4 +1,4 @@
-#include "tablebases/material_tree.h"
+#include "core/tablebases/material_tree.h"
 
 #include <bit>
 
