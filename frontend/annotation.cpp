@@ -87,7 +87,7 @@ void AnnotateGame(CGame& game, const CString& pgnFile, const CString& outFile, u
     }
     CStringArray lines;
     if (first == PassOutcome::CannotWrite || AnnotatePass2(pass1, pass2) != PassOutcome::Done ||
-        AnnotatePass3(pass2, pass3) != PassOutcome::Done || !ReadTextLines(pass3, lines)) {
+        AnnotatePass3(pass2, pass3) != PassOutcome::Done || !ReadTextLines(pass3, lines).readable) {
         PrintLine(cannotWrite);
         return;
     }

@@ -71,7 +71,7 @@ void ReportWrongWord(const CStringArray& words, int played)
 // nothing would replace the user's book with an empty one.
 bool ReadGamesFile(const CString& gamesFile, CStringArray& lines)
 {
-    if (ReadTextLines(gamesFile, lines))
+    if (ReadTextLines(gamesFile, lines).readable)
         return true;
     PrintLine("Cannot read the games file: " + gamesFile);
     return false;

@@ -75,7 +75,7 @@ void TestEpd(CGame& game, const CString& epdFile, u32 msPerPosition, u32 pauseMs
     //    same time. An analysis ends here, since each set-up would start a new one that only a stop
     //    word could end.
     CStringArray lines;
-    if (!ReadTextLines(epdFile, lines))
+    if (!ReadTextLines(epdFile, lines).readable)
         PrintLine("Cannot read the EPD file: " + epdFile);
     i32 solved = 0;
     i32 unsolved = 0;
