@@ -85,10 +85,23 @@ void AnnotateGame(CGame& game, const CString& pgnFile, const CString& outFile, u
         PrintLine("Cannot read the PGN file: " + pgnFile);
         return;
     }
-    CStringArray lines;
     if (first == PassOutcome::CannotWrite || AnnotatePass2(pass1, pass2) != PassOutcome::Done ||
-        AnnotatePass3(pass2, pass3) != PassOutcome::Done || !ReadTextLines(pass3, lines).readable) {
+        AnnotatePass3(pass2, pass3) != PassOutcome::Done) {
         PrintLine(cannotWrite);
+        return;
+    }
+    CStringArray lines;
+    const CTextLinesRead read = ReadTextLines(pass3, lines);
+    if (!read.readable) {
+        PrintLine(cannotWrite);
+        return;
+    }
+    // The passes read characters, so only the one line of a game's moves can be too long; pass 3
+    // writes a line for each game with moves, so the line's number counts the games. Whatever the
+    // cut left would be a part of the file taken for the whole.
+    if (read.longLine != 0) {
+        PrintLine("The moves of game " + IntToText(read.longLine) + " in " + pgnFile + " are longer than " +
+                  IntToText(MaxTextLineLength) + " characters: nothing was annotated.");
         return;
     }
     if (lines.GetSize() != 1) {
