@@ -175,13 +175,16 @@ void AnnotateGameLine(CGame& game, const CString& line, const CString& outFile, 
         const i32 loss = best.score - playedScore;
         const CString replyText = PvText(engine, (i + 1) / 2 + 1, reply);
 
-        // 6. The block of a move that loses at least the threshold.
+        // 6. The block of a move that loses at least the threshold. Once a block is lost (a full
+        //    disk), the searches after it would be for nothing.
         if (loss >= threshold) {
             CString block = board + "\n";
             block += "Best move: " + best.text + " (" + IntToText(best.score) + ")\n";
             block += "Played move: " + IntToText(i / 2 + 1) + "." + (i % 2 == 1 ? " ..." : "") + " " +
                      tokens[i] + MoveMarks(loss) + " (" + IntToText(playedScore) + ") (" + replyText + ")\n";
             WriteText(file, block);
+            if (std::ferror(file))
+                break;
         }
 
         // 7. The search after the move is the search before the next one.
@@ -191,7 +194,11 @@ void AnnotateGameLine(CGame& game, const CString& line, const CString& outFile, 
         ResetSearchTables(position, true);
     }
 
-    // 8. Done.
-    std::fclose(file);
+    // 8. Done, unless a block was lost on the way or at the close.
+    const bool written = !std::ferror(file);
+    if (std::fclose(file) != 0 || !written) {
+        PrintLine("Cannot write the output file: " + outFile);
+        return;
+    }
     PrintLine("Annotate finished.");
 }

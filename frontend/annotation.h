@@ -43,7 +43,8 @@ void AnnotateGame(CGame& game, const CString& pgnFile, const CString& outFile, u
 // searched by `search`. A token that is no legal move of its position, or a move past the history's
 // capacity: "Wrong move: " and the token, the position left where the replay stopped and no output
 // file touched. Otherwise the output file is created before any search; when it cannot be, "Cannot
-// create the output file: " and its name, and nothing is searched. "Annotate finished." ends the
-// work.
+// create the output file: " and its name, and nothing is searched. A block that cannot be written
+// (a full disk) ends the searches; that, or a failed close, gives "Cannot write the output file: "
+// and its name instead of "Annotate finished.", which ends the work otherwise.
 void AnnotateGameLine(CGame& game, const CString& line, const CString& outFile, i32 threshold,
                       const AnnotationSearch& search);
