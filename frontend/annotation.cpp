@@ -85,10 +85,23 @@ void AnnotateGame(CGame& game, const CString& pgnFile, const CString& outFile, u
         PrintLine("Cannot read the PGN file: " + pgnFile);
         return;
     }
-    CStringArray lines;
     if (first == PassOutcome::CannotWrite || AnnotatePass2(pass1, pass2) != PassOutcome::Done ||
-        AnnotatePass3(pass2, pass3) != PassOutcome::Done || !ReadTextLines(pass3, lines)) {
+        AnnotatePass3(pass2, pass3) != PassOutcome::Done) {
         PrintLine(cannotWrite);
+        return;
+    }
+    CStringArray lines;
+    const CTextLinesRead read = ReadTextLines(pass3, lines);
+    if (!read.readable) {
+        PrintLine(cannotWrite);
+        return;
+    }
+    // The passes read characters, so only the one line of a game's moves can be too long; pass 3
+    // writes a line for each game with moves, so the line's number counts the games. Whatever the
+    // cut left would be a part of the file taken for the whole.
+    if (read.longLine != 0) {
+        PrintLine("The moves of game " + IntToText(read.longLine) + " in " + pgnFile + " are longer than " +
+                  IntToText(MaxTextLineLength) + " characters: nothing was annotated.");
         return;
     }
     if (lines.GetSize() != 1) {
@@ -162,13 +175,16 @@ void AnnotateGameLine(CGame& game, const CString& line, const CString& outFile, 
         const i32 loss = best.score - playedScore;
         const CString replyText = PvText(engine, (i + 1) / 2 + 1, reply);
 
-        // 6. The block of a move that loses at least the threshold.
+        // 6. The block of a move that loses at least the threshold. Once a block is lost (a full
+        //    disk), the searches after it would be for nothing.
         if (loss >= threshold) {
             CString block = board + "\n";
             block += "Best move: " + best.text + " (" + IntToText(best.score) + ")\n";
             block += "Played move: " + IntToText(i / 2 + 1) + "." + (i % 2 == 1 ? " ..." : "") + " " +
                      tokens[i] + MoveMarks(loss) + " (" + IntToText(playedScore) + ") (" + replyText + ")\n";
             WriteText(file, block);
+            if (std::ferror(file))
+                break;
         }
 
         // 7. The search after the move is the search before the next one.
@@ -178,7 +194,11 @@ void AnnotateGameLine(CGame& game, const CString& line, const CString& outFile, 
         ResetSearchTables(position, true);
     }
 
-    // 8. Done.
-    std::fclose(file);
+    // 8. Done, unless a block was lost on the way or at the close.
+    const bool written = !std::ferror(file);
+    if (std::fclose(file) != 0 || !written) {
+        PrintLine("Cannot write the output file: " + outFile);
+        return;
+    }
     PrintLine("Annotate finished.");
 }

@@ -33,15 +33,18 @@ using AnnotationSearch = std::function<CMove(CEngine& engine)>;
 // and removed at its end, then the annotation of the one game with a search of `msPerSearch`
 // milliseconds per position. When that directory or its files cannot be written: "Cannot write the
 // temporary files in " and the directory. A PGN file that cannot be read: "Cannot read the PGN
-// file: " and its name. An input that holds no game or more than one: "The input file should have
-// exactly one line.".
+// file: " and its name. A game whose moves, written as one line of tokens, are longer than
+// MaxTextLineLength: "The moves of game <n> in <file> are longer than 9999 characters: nothing was
+// annotated." (the games counted are those with moves). An input that holds no game or more than
+// one: "The input file should have exactly one line.".
 void AnnotateGame(CGame& game, const CString& pgnFile, const CString& outFile, u32 msPerSearch, i32 threshold);
 
 // The annotation of a game given as one line of SAN tokens (what the passes leave), each position
 // searched by `search`. A token that is no legal move of its position, or a move past the history's
 // capacity: "Wrong move: " and the token, the position left where the replay stopped and no output
 // file touched. Otherwise the output file is created before any search; when it cannot be, "Cannot
-// create the output file: " and its name, and nothing is searched. "Annotate finished." ends the
-// work.
+// create the output file: " and its name, and nothing is searched. A block that cannot be written
+// (a full disk) ends the searches; that, or a failed close, gives "Cannot write the output file: "
+// and its name instead of "Annotate finished.", which ends the work otherwise.
 void AnnotateGameLine(CGame& game, const CString& line, const CString& outFile, i32 threshold,
                       const AnnotationSearch& search);

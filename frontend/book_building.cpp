@@ -67,14 +67,21 @@ void ReportWrongWord(const CStringArray& words, int played)
     LogText(wrong, LogOutput);
 }
 
-// The games file's lines; false, with one line that says so, when it cannot be read. A build from
-// nothing would replace the user's book with an empty one.
+// The games file's lines; false, with one line that says so, when it cannot be read whole. A build
+// from nothing, or from the games before a line too long to read, would replace the user's book
+// with a smaller one.
 bool ReadGamesFile(const CString& gamesFile, CStringArray& lines)
 {
-    if (ReadTextLines(gamesFile, lines))
-        return true;
-    PrintLine("Cannot read the games file: " + gamesFile);
-    return false;
+    const CTextLinesRead read = ReadTextLines(gamesFile, lines);
+    if (!read.readable) {
+        PrintLine("Cannot read the games file: " + gamesFile);
+        return false;
+    }
+    if (read.longLine != 0) {
+        PrintLine(LongLineText(gamesFile, read.longLine) + ": the book was not changed.");
+        return false;
+    }
+    return true;
 }
 
 // The frame both builders share: each line of the games file replayed by `replayLine` from the

@@ -18,7 +18,9 @@ constexpr int CoordinateMoveLength = 4;
 
 // Both builders: a games file that cannot be read (missing, a directory, a failed read) gives the
 // line "Cannot read the games file: " and the name, and the book in memory and on disk stays as it
-// was, and so does the game. A readable file, even an empty one, replaces the book.
+// was, and so does the game. So does a file with a line longer than MaxTextLineLength, with the
+// line "Line <n> of <games> is longer than 9999 characters: the book was not changed.". A file
+// read whole, even an empty one, replaces the book.
 
 // A game's line stops at a word that is no legal move of its position, with the line of the words
 // played and "WRONG MOVE: " and the word on standard output and in the log.

@@ -148,6 +148,10 @@ void ReportConfiguration()
         LogText(bookFile + " does not exist!", LogOutput);
     if (!FileExists(ConfigFileName))
         LogText(CString(ConfigFileName) + " does not exist!", LogOutput);
+    // The settings after a long line fall back to their defaults: the values below show which.
+    if (ConfigStore.LongLine() != 0)
+        LogText(LongLineText(ConfigFileName, ConfigStore.LongLine()) + ": it and the lines after it were not read.",
+                LogOutput);
     ReportText(TablebaseDirectoriesSetting, DefaultTablebaseDirectories);
     ReportText("log_file", "");
     ReportInt("number_of_processors", 1);

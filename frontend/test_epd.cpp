@@ -74,8 +74,11 @@ void TestEpd(CGame& game, const CString& epdFile, u32 msPerPosition, u32 pauseMs
     // 1. The suite, the counters, and no extra time for a falling score: every position gets the
     //    same time. An analysis ends here, since each set-up would start a new one that only a stop
     //    word could end.
+    //    The positions of a suite stand each on its own: those before a line too long to read are
+    //    run, and the counts are preceded by the line that says where the suite was cut.
     CStringArray lines;
-    if (!ReadTextLines(epdFile, lines))
+    const CTextLinesRead read = ReadTextLines(epdFile, lines);
+    if (!read.readable)
         PrintLine("Cannot read the EPD file: " + epdFile);
     i32 solved = 0;
     i32 unsolved = 0;
@@ -125,6 +128,8 @@ void TestEpd(CGame& game, const CString& epdFile, u32 msPerPosition, u32 pauseMs
 
     // 3.
     engine.optimizeTime = savedOptimizeTime;
+    if (read.longLine != 0)
+        PrintLine(LongLineText(epdFile, read.longLine) + ": it and the lines after it were not read.");
     PrintLine("Solved: " + IntToText(solved));
     PrintLine("Unsolved: " + IntToText(unsolved));
 }

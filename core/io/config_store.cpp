@@ -7,7 +7,7 @@ CConfigStore ConfigStore;
 void CConfigStore::Load(const CString& fileName)
 {
     CStringArray lines;
-    ReadTextLines(fileName, lines);
+    longLine = ReadTextLines(fileName, lines).longLine;
     for (const CString& line : lines) {
         // Only column 1 makes a comment; a ";" anywhere else is ordinary text.
         if (line[0] == ';' || line.Find('=') < 0)
@@ -26,6 +26,7 @@ void CConfigStore::Clear()
 {
     values.RemoveAll();
     keys.RemoveAll();
+    longLine = 0;
 }
 
 i32 CConfigStore::FindKey(const CString& key) const

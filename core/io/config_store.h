@@ -10,10 +10,14 @@ constexpr const char* ConfigFileName = "Marox.ini";
 
 class CConfigStore {
 public:
-    // Appends every setting line of the file, in file order; a missing file adds nothing.
+    // Appends every setting line of the file, in file order; a missing file adds nothing. A line
+    // longer than MaxTextLineLength ends the reading; the settings before it stay in force.
     void Load(const CString& fileName);
     // Forgets every setting.
     void Clear();
+    // The line of the file that ended the reading for its length; 0 when none did. Start-up has
+    // no one to tell but the log, which is not open yet when the file is read.
+    i32 LongLine() const { return longLine; }
 
     // Index of the first entry with this key (compared byte for byte), or -1.
     i32 FindKey(const CString& key) const;
@@ -29,6 +33,7 @@ public:
 private:
     CStringArray keys;
     CStringArray values;
+    i32 longLine = 0;
 };
 
 extern CConfigStore ConfigStore;

@@ -27,24 +27,29 @@ bool FileExists(const CString& fileName)
     return file.is_open();
 }
 
-bool ReadTextLines(const CString& fileName, CStringArray& lines)
+CTextLinesRead ReadTextLines(const CString& fileName, CStringArray& lines)
 {
     // Binary, so that the bytes arrive as they are on every system; the CR of a CRLF line end is
     // removed here, which makes both kinds of file read the same. The stream's own read turns a
     // failing system read (a directory, an I/O error) into its bad state rather than an exception.
+    CTextLinesRead result;
     std::ifstream file(fileName.GetString(), std::ios::binary);
     if (!file.is_open())
-        return false;
+        return result;
     // Kept apart until the end: a file that fails half way gives no lines at all.
     CStringArray read;
     std::string line;
+    i32 lineNumber = 1;
     // False once a line is too long: the reading ends there.
     auto takeLine = [&]() {
-        if (static_cast<long long>(line.size()) > MaxTextLineLength)
+        if (static_cast<long long>(line.size()) > MaxTextLineLength) {
+            result.longLine = lineNumber;
             return false;
+        }
         if (!line.empty())
             read.Add(CString(line));
         line.clear();
+        ++lineNumber;
         return true;
     };
     std::vector<char> block(1 << 16);
@@ -61,16 +66,26 @@ bool ReadTextLines(const CString& fileName, CStringArray& lines)
             }
             line.push_back(block[i]);
             // Too long even if a CR ends it: the reading ends without taking in the rest.
-            ended = static_cast<long long>(line.size()) > MaxTextLineLength + 1;
+            if (static_cast<long long>(line.size()) > MaxTextLineLength + 1) {
+                result.longLine = lineNumber;
+                ended = true;
+            }
         }
     }
     if (file.bad())
-        return false;
+        return CTextLinesRead();
     // A last line without a line feed counts, a CR at its end included.
     if (!ended)
         takeLine();
     lines.Append(read);
-    return true;
+    result.readable = true;
+    return result;
+}
+
+CString LongLineText(const CString& fileName, i32 lineNumber)
+{
+    return "Line " + IntToText(lineNumber) + " of " + fileName + " is longer than " + IntToText(MaxTextLineLength) +
+           " characters";
 }
 
 void SplitAtChar(CString text, CString& left, CString& right, char separator)

@@ -18,12 +18,25 @@ void WriteText(std::FILE* file, const CString& text);
 // True when the file can be opened for reading.
 bool FileExists(const CString& fileName);
 
+// What ReadTextLines came to. The callers tell the user when that matters: a file cut at a long
+// line is not the file the user wrote.
+struct CTextLinesRead {
+    // False when the file could not be read (missing, a directory, a read that fails on the way);
+    // then nothing was appended.
+    bool readable = false;
+    // The line of the file, counted from 1 with the empty lines, that was longer than
+    // MaxTextLineLength and ended the reading; 0 when every line was read.
+    i32 longLine = 0;
+};
+
 // Appends the non-empty lines of a text file (LF or CRLF line ends, a last line without a line
 // end kept) to `lines`, which is not cleared. The first line longer than MaxTextLineLength ends the
-// reading: neither it nor any later line is appended. A file that cannot be read (missing, a
-// directory, a read that fails on the way) appends nothing and gives false; the callers tell the
-// user when that matters.
-bool ReadTextLines(const CString& fileName, CStringArray& lines);
+// reading: neither it nor any later line is appended, and its number is returned.
+CTextLinesRead ReadTextLines(const CString& fileName, CStringArray& lines);
+
+// "Line <n> of <file> is longer than 9999 characters": the start of the line by which a caller
+// tells that the reading stopped there; the caller adds what that meant for its work.
+CString LongLineText(const CString& fileName, i32 lineNumber);
 
 // Left = the text before the first `separator`, right = the text after it. Without the separator
 // the left part is empty and the right part is the whole text. The text is taken by value, so it

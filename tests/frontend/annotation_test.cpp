@@ -305,6 +305,48 @@ TEST_F(AnnotationTest, OutputFileThatCannotBeCreatedStopsBeforeAnySearch)
     EXPECT_EQ(LoggedLines().back(), "O: Cannot create the output file: " + scratch.Path("a-directory"));
 }
 
+// An output file that takes no byte (a full disk) is told instead of "Annotate finished.". A few
+// blocks are lost only at the close; once a write fails on the way, the searches stop, since the
+// blocks of the rest would be lost too.
+TEST_F(AnnotationTest, OutputFileThatCannotBeWrittenIsTold)
+{
+    if (!PathExists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    std::string knights;
+    for (int i = 0; i < 25; ++i)
+        knights += "Nf3 Nf6 Ng1 Ng8 ";
+    knights.pop_back();
+    const struct {
+        const char* name;
+        std::string line;
+        std::size_t plies;
+        bool allSearched;
+    } cases[] = {
+        {"two blocks, lost at the close", "e4 e5", 2, true},
+        {"a hundred blocks, lost on the way", knights, 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        searchedPlies.clear();
+        const std::string printed = CaptureOutput([&] {
+            AnnotateGameLine(*game, c.line.c_str(), "/dev/full", -30000, [&](CEngine& engine) {
+                // Never the game's move, so that every ply gets a block.
+                searchedPlies.push_back(engine.game->ply);
+                engine.prevScore = 0;
+                return LegalMove(*engine.game, engine.game->whiteToMove ? "a2a3" : "a7a6");
+            });
+        });
+        EXPECT_EQ(printed, "Cannot write the output file: /dev/full\n");
+        if (c.allSearched) {
+            EXPECT_EQ(searchedPlies.size(), c.plies + 1);
+        } else {
+            EXPECT_GT(searchedPlies.size(), 1u);
+            EXPECT_LT(searchedPlies.size(), c.plies);
+        }
+    }
+    EXPECT_EQ(LoggedLines().back(), "O: Cannot write the output file: /dev/full");
+}
+
 // Tokens that are no legal move stop the annotation before any search or output file; the position
 // stays where the replay stopped.
 TEST_F(AnnotationTest, WrongMovesStopBeforeAnySearch)

@@ -106,6 +106,8 @@ TEST(ConfigStore, FileRulesWithBothLineEnds)
                 << '"' << c.key << "\" " << c.word << ' ' << ends;
         EXPECT_EQ(ConfigStore.FindKey("max_transp_size"), 0) << ends;
         EXPECT_EQ(ConfigStore.FindKey("after_long_line"), -1) << ends;
+        // The file's twentieth line, the empty one before it counted: the report names it.
+        EXPECT_EQ(ConfigStore.LongLine(), 20) << ends;
     }
 }
 
@@ -117,7 +119,12 @@ TEST(ConfigStore, MissingFileGivesDefaultsAndSetUpStartsAfresh)
     InitConfigStore(path.c_str());
     ASSERT_EQ(ConfigStore.GetInt("max_pawns_size", 16), 4);
 
+    WriteFileBytes(path, std::string(10000, 'x'));
+    InitConfigStore(path.c_str());
+    ASSERT_EQ(ConfigStore.LongLine(), 1);
+
     InitConfigStore(scratch.Path("missing.ini").c_str());
+    EXPECT_EQ(ConfigStore.LongLine(), 0);
     EXPECT_EQ(ConfigStore.GetInt("max_pawns_size", 16), 16);
     EXPECT_EQ(ConfigStore.GetString("opening_book", "MaroxBook.bk").Str(), "MaroxBook.bk");
 }

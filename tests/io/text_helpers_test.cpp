@@ -192,24 +192,33 @@ TEST(TextHelpers, ReadTextLinesLineEndsAndTheLongLineRule)
     struct Case {
         std::string bytes;
         std::vector<std::string> lines;
+        i32 longLine;  // the line of the file that ended the reading, counted from 1; 0 for none
     };
     const Case cases[] = {
-        {"one\ntwo\n", {"one", "two"}},
-        {"one\r\ntwo\r\n", {"one", "two"}},
-        {"one\n\n\r\ntwo", {"one", "two"}},        // empty lines dropped, last line without LF kept
-        {"a\rb\r\n", {"a\rb"}},                    // only the CR right before the LF is dropped
-        {std::string("nul\0byte\n", 9), {std::string("nul\0byte", 8)}},
-        {"first\nsecond\n" + tooLong + "\nfourth\n", {"first", "second"}},
-        {"first\r\n\r\n" + tooLong + "\r\nfourth\r\n", {"first"}},
-        {longest + "\n" + longest + "\r\n" + longest, {longest, longest, longest}},
-        {"ok\n" + tooLong, {"ok"}},
-        {"", {}},
+        {"one\ntwo\n", {"one", "two"}, 0},
+        {"one\r\ntwo\r\n", {"one", "two"}, 0},
+        {"one\n\n\r\ntwo", {"one", "two"}, 0},        // empty lines dropped, last line without LF kept
+        {"a\rb\r\n", {"a\rb"}, 0},                    // only the CR right before the LF is dropped
+        {std::string("nul\0byte\n", 9), {std::string("nul\0byte", 8)}, 0},
+        {"first\nsecond\n" + tooLong + "\nfourth\n", {"first", "second"}, 3},
+        // The empty lines count: the long line is the file's third, the user's editor says so.
+        {"first\r\n\r\n" + tooLong + "\r\nfourth\r\n", {"first"}, 3},
+        {tooLong + "\nsecond\n", {}, 1},
+        {longest + "\n" + longest + "\r\n" + longest, {longest, longest, longest}, 0},
+        {"ok\n" + tooLong, {"ok"}, 2},                   // the last line, without LF
+        {"ok\n" + tooLong + "\r\n", {"ok"}, 2},        // too long before its CR
+        {"ok\n" + tooLong + "z\n", {"ok"}, 2},          // too long before its end is read
+        {"", {}, 0},
     };
     int index = 0;
     for (const Case& c : cases) {
         const std::string path = scratch.Path("lines" + std::to_string(index++) + ".txt");
         WriteFileBytes(path, c.bytes);
-        EXPECT_EQ(Lines(path), c.lines) << "case " << index - 1;
+        CStringArray lines;
+        const CTextLinesRead read = ReadTextLines(path.c_str(), lines);
+        EXPECT_TRUE(read.readable) << "case " << index - 1;
+        EXPECT_EQ(read.longLine, c.longLine) << "case " << index - 1;
+        EXPECT_EQ(Texts(lines), c.lines) << "case " << index - 1;
     }
 
     // The array is appended to. A file that cannot be read appends nothing and says so: missing, a
@@ -219,17 +228,22 @@ TEST(TextHelpers, ReadTextLinesLineEndsAndTheLongLineRule)
     lines.Add("kept");
     const std::string path = scratch.Path("more.txt");
     WriteFileBytes(path, "new\n");
-    EXPECT_TRUE(ReadTextLines(path.c_str(), lines));
+    EXPECT_TRUE(ReadTextLines(path.c_str(), lines).readable);
     WriteFileBytes(scratch.Path("empty.txt"), "");
-    EXPECT_TRUE(ReadTextLines(scratch.Path("empty.txt").c_str(), lines));
+    EXPECT_TRUE(ReadTextLines(scratch.Path("empty.txt").c_str(), lines).readable);
     for (const std::string& unreadable :
          {scratch.Path("missing.txt"), scratch.Path(""), std::string("/proc/self/mem")}) {
-        EXPECT_FALSE(ReadTextLines(unreadable.c_str(), lines)) << unreadable;
+        const CTextLinesRead read = ReadTextLines(unreadable.c_str(), lines);
+        EXPECT_FALSE(read.readable) << unreadable;
+        EXPECT_EQ(read.longLine, 0) << unreadable;
     }
     EXPECT_EQ(Texts(lines), (std::vector<std::string>{"kept", "new"}));
+
+    EXPECT_EQ(LongLineText("games.txt", 51).Str(), "Line 51 of games.txt is longer than 9999 characters");
 }
 
-// Lines that cross the reader's blocks of bytes arrive whole, the long-line rule included.
+// Lines that cross the reader's blocks of bytes arrive whole, the long-line rule and its line
+// number included.
 TEST(TextHelpers, ReadTextLinesAcrossLargeFiles)
 {
     ScratchDirectory scratch;
@@ -244,8 +258,10 @@ TEST(TextHelpers, ReadTextLinesAcrossLargeFiles)
     const std::string path = scratch.Path("large.txt");
     WriteFileBytes(path, bytes);
     EXPECT_EQ(Lines(path), expected);
-    WriteFileBytes(path, bytes + std::string(MaxTextLineLength + 1, 'z') + "\nlost\n");
-    EXPECT_EQ(Lines(path), expected);
+    WriteFileBytes(path, bytes + "\n" + std::string(MaxTextLineLength + 1, 'z') + "\nlost\n");
+    CStringArray lines;
+    EXPECT_EQ(ReadTextLines(path.c_str(), lines).longLine, static_cast<i32>(expected.size()) + 2);
+    EXPECT_EQ(Texts(lines), expected);
 }
 
 TEST(TextHelpers, FileExists)

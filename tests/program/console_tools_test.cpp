@@ -1,6 +1,6 @@
 // The console tools run through the real program: books built from hand-written games in both
-// games-file formats (the formats made by pgn-extract from the same PGN), a game saved and checked
-// by pgn-extract, and the generator timing.
+// games-file formats (the formats made by pgn-extract from the same PGN), a game saved, checked
+// by pgn-extract and annotated (to a file and to a full disk), and the generator timing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,7 +125,7 @@ TEST(ConsoleTools, BooksGamesAndTheGeneratorTimingThroughTheProgram)
     const SessionResult result = RunSession(
         {"create_opening_book games.san book-san.bk", "create_opening_book_old games.crd book-crd.bk", "new",
          "force", "e2e4", "c7c5", "g1f3", "d7d6", "f1b5", "save_game game.pgn", "annotate game.pgn notes.txt 5 0",
-         "test_generators", "display", "quit"},
+         "test_generators", "display", "annotate game.pgn /dev/full 5 -30000", "quit"},
         options);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0);
@@ -161,7 +161,11 @@ TEST(ConsoleTools, BooksGamesAndTheGeneratorTimingThroughTheProgram)
     EXPECT_NE(saved.find("\n[Result \"*\"]\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\n\n1. e4 c5 2. Nf3 d6 3. Bb5+ *\n"), std::string::npos) << saved;
     EXPECT_TRUE(PgnExtractAcceptsOneGame(scratch.Path("game.pgn"), directory));
-    EXPECT_LT(FindLine(output, "Annotate finished.", created), output.size()) << result.output;
+    const std::size_t finished = FindLine(output, "Annotate finished.", created);
+    EXPECT_LT(finished, output.size()) << result.output;
+    // A full disk is told, and the run is not called finished.
+    EXPECT_LT(FindLine(output, "Cannot write the output file: /dev/full", finished), output.size()) << result.output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), "Annotate finished."), 1);
     EXPECT_EQ(result.output.find("Wrong move"), std::string::npos);
     EXPECT_EQ(result.output.find("The input file should have exactly one line."), std::string::npos);
 

@@ -231,6 +231,18 @@ TEST(ProgramSession, ConfigurationReport)
           "O: 0 pieces Nalimov's database found."}},
         {"hash sizes below the range", "log_file=engine.log\nmax_transp_size=-5\nmax_pawns_size=0\n", false,
          {"O: transp_size=1", "O: pawns_size=1"}},
+        // The settings before the long line hold, the one after it falls back to its default, and
+        // the report says why.
+        {"a line over the length limit", "log_file=engine.log\n\nlevel_time=5\n" + std::string(10000, 'x') +
+                                              "\nlevel_moves=40\n",
+         false,
+         {"O: Marox's configuration:", "O: MaroxBook.bk does not exist!",
+          "O: Line 4 of Marox.ini is longer than 9999 characters: it and the lines after it were not read.",
+          "O: " + tablebases, "O: log_file=engine.log", "O: number_of_processors=1", "O: give_up_margin=-30000",
+          "O: transp_size=128", "O: pawns_size=16", "O: level_moves=1", "O: level_time=5",
+          "O: level_increment=0", "O: pondering=easy", "O: opening_book=MaroxBook.bk", "O: use_hints=on",
+          "O: show_detailed_thinking=on", "O: optimize_time=on", "O: beep_after_move=off",
+          "O: claim_time_exceed=on", "O: tell_command=", "O: 0 pieces Nalimov's database found."}},
     };
     for (const ConfigurationCase& c : cases) {
         SCOPED_TRACE(c.name);
