@@ -15,9 +15,6 @@ void CQueue::Init()
     items.RemoveAll();
     items.SetSize(capacity);
     isEmpty = 1;
-    // Taken at once, so that the first take waits for the first line. A queue set up again (the
-    // tests) may hold it already.
-    waitLock.TryAcquire();
 }
 
 void CQueue::Release()
@@ -39,7 +36,6 @@ bool CQueue::Store(const CString& line)
         items[writeIndex] = line;
         writeIndex = (writeIndex + 1) % capacity;
         isEmpty = 0;
-        waitLock.Release();
         pushes.fetch_add(1, std::memory_order_release);
     }
     pushes.notify_one();
@@ -64,16 +60,14 @@ void CQueue::PushWaiting(const CString& line)
 
 CString CQueue::Pop()
 {
-    // waitLock before lock, always in this order; Push takes only lock.
-    waitLock.Acquire();
     CSpinLockGuard guard(lock);
+    if (isEmpty != 0)
+        return CString();
     CString line = items[readIndex];
     items[readIndex].Empty();
     readIndex = (readIndex + 1) % capacity;
-    if (readIndex != writeIndex)
-        waitLock.Release();
-    else
-        isEmpty = 1;  // waitLock stays taken until the next push
+    if (readIndex == writeIndex)
+        isEmpty = 1;
     return line;
 }
 

@@ -1,6 +1,6 @@
 // CQueue: the fixed ring of text lines from the reader thread to the command loop. The reader
-// pushes, the main thread takes; an empty-queue lock is held exactly while no line is stored, so a
-// take waits for the first line.
+// pushes, the main thread takes; the command loop's take sleeps until a push while no line is
+// stored.
 #pragma once
 
 #include <atomic>
@@ -13,7 +13,7 @@ constexpr i32 CommandQueueCapacity = 1024;
 
 class CQueue {
 public:
-    // Capacity slots, all empty; waitLock taken. Must run before the reader thread starts.
+    // Capacity slots, all empty. Must run before the reader thread starts.
     void Init();
     // Releases the slots. The reader thread must have finished with the queue.
     void Release();
@@ -25,7 +25,9 @@ public:
     // Reader thread only: waits (1 ms at a time) until there is room, so the line is never lost.
     void PushWaiting(const CString& line);
 
-    // The next line; busy-waits on waitLock while the queue is empty.
+    // The next line, for a queue seen holding one: the main thread is the only taker, so a line it
+    // has seen stays until it takes it. Never waits; an empty queue gives an empty line and stays
+    // as it is.
     CString Pop();
     // The command loop's take: looks at the empty flag and, while the queue is empty, sleeps until
     // the next push wakes it; then pops. An idle main thread uses no processor time.
@@ -41,7 +43,6 @@ private:
     i32 capacity = 0;
     i32 writeIndex = 0;    // the slot the next push fills
     i32 readIndex = 0;     // the slot the next take empties
-    CSpinLock waitLock;    // held exactly while the queue holds no line
     CStringArray items;
     u8 isEmpty = 1;        // tells the empty queue from the full one when the indices are equal
     // Lines stored so far (wrapping): WaitPop sleeps until it changes.

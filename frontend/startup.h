@@ -17,7 +17,7 @@ extern i32 GiveUpMargin;
 
 // The program's global objects, set up explicitly in this order (C++ orders no static
 // initialisers across files): the configuration store (reads Marox.ini), the command queue (its
-// empty-queue lock taken), the log file (name from log_file), the search control record, the
+// slots, all empty), the log file (name from log_file), the search control record, the
 // transposition table and pawn hash holders (no tables yet), the history and killer tables, the
 // opening book (loads the file named by opening_book) and the last principal variation.
 void InitGlobalObjects();

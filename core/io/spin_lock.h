@@ -1,7 +1,6 @@
 // CSpinLock: a 32-bit lock word, 0 free and 1 held, taken by exchanging 1 into it until the old
-// value was 0 and released by storing 0. It is a pure busy-wait and, unlike a mutex, may be
-// released by another thread than the one that took it (the input queue's empty-queue lock is
-// taken by the command loop and released by the reader thread).
+// value was 0 and released by storing 0. It is a pure busy-wait and, unlike a mutex, has no owner:
+// any thread may release it.
 #pragma once
 
 #include "core/types.h"

@@ -32,6 +32,24 @@ TEST(CommandQueue, HoldsAllSlotsInOrderAndDropsTheNextLineWithAMessage)
     queue.Release();
 }
 
+TEST(CommandQueue, PopOfAnEmptyQueueGivesAnEmptyLineAndChangesNothing)
+{
+    CQueue queue;
+    queue.Init();
+    EXPECT_EQ(queue.Pop(), "");
+    EXPECT_TRUE(queue.IsEmpty());
+    // The ring is where it was: every line pushed comes out once, in order, and nothing else.
+    ASSERT_TRUE(queue.Push("first"));
+    EXPECT_EQ(queue.Pop(), "first");
+    EXPECT_EQ(queue.Pop(), "");
+    ASSERT_TRUE(queue.Push("second"));
+    ASSERT_TRUE(queue.Push("third"));
+    EXPECT_EQ(queue.WaitPop(), "second");
+    EXPECT_EQ(queue.Pop(), "third");
+    EXPECT_TRUE(queue.IsEmpty());
+    queue.Release();
+}
+
 TEST(CommandQueue, TwoThreadsKeepTheOrder)
 {
     CQueue queue;

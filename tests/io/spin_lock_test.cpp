@@ -30,7 +30,7 @@ TEST(SpinLock, KeepsCountersWhole)
 
 TEST(SpinLock, AnotherThreadMayReleaseIt)
 {
-    // The input queue's empty-queue lock is taken by one thread and released by the other.
+    // The word has no owner: the thread that releases it need not be the one that took it.
     CSpinLock lock;
     lock.Acquire();
     EXPECT_FALSE(lock.TryAcquire());
