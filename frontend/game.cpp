@@ -64,10 +64,15 @@ void StartAtInitialPosition(CGame& game)
     game.setboardPosition.reset();
 }
 
+i32 ClampSeconds(i64 seconds)
+{
+    return static_cast<i32>(
+        std::clamp<i64>(seconds, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()));
+}
+
 i32 SecondsFromMinutes(i32 minutes, i32 seconds)
 {
-    const i64 total = static_cast<i64>(minutes) * 60 + seconds;
-    return static_cast<i32>(std::clamp<i64>(total, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()));
+    return ClampSeconds(static_cast<i64>(minutes) * 60 + seconds);
 }
 
 CMove ParseCoordinateMove(CGame& game, const CString& text)

@@ -56,6 +56,8 @@ void RecordSetboardPosition(CGame& game);
 // annotation and each line of the book builders.
 void StartAtInitialPosition(CGame& game);
 
+// A clock in seconds held within the i32 range, however far the sum that gave it went beyond.
+i32 ClampSeconds(i64 seconds);
 // minutes × 60 + seconds, held within the i32 range however large the numbers given.
 i32 SecondsFromMinutes(i32 minutes, i32 seconds);
 

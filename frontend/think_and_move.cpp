@@ -1,7 +1,6 @@
 #include "frontend/think_and_move.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "core/board/legal_move.h"
 #include "core/board/makemove.h"
@@ -31,12 +30,6 @@ constexpr i64 HalfIncrementSeconds = 15;
 i32 ClampMoveTime(i64 budget)
 {
     return static_cast<i32>(std::clamp<i64>(budget, 0, MaxMoveTimeMs));
-}
-
-i32 ClampSeconds(i64 seconds)
-{
-    return static_cast<i32>(
-        std::clamp<i64>(seconds, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()));
 }
 
 // hits × 100 / probes truncated, or -1 when nothing was probed.
