@@ -1,8 +1,6 @@
 #include "frontend/annotation.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <vector>
 
 #include "core/board/legal_move.h"
@@ -63,7 +61,7 @@ CString MoveMarks(i32 loss)
 
 }  // namespace
 
-void AnnotateGame(CGame& game, const CString& pgnFile, const CString& outFile, u32 msPerSearch, i32 threshold)
+void AnnotateGame(CGame& game, const CString& pgnFile, const CString& outFile, i32 msPerSearch, i32 threshold)
 {
     // 1. The passes' files go into a directory of the run's own, removed when the run ends: fixed
     //    names in the working directory or in a shared one could be someone else's files.
@@ -111,9 +109,8 @@ void AnnotateGame(CGame& game, const CString& pgnFile, const CString& outFile, u
 
     // 3. Each position searched for the same fixed time, without the shortcuts of a game's turn.
     const CToolSearchScope toolSearches;
-    const i32 ms = static_cast<i32>(std::min<u32>(msPerSearch, std::numeric_limits<i32>::max()));
-    AnnotateGameLine(game, lines[0], outFile, threshold, [ms](CEngine& engine) {
-        SearchClock.Start(ms);
+    AnnotateGameLine(game, lines[0], outFile, threshold, [msPerSearch](CEngine& engine) {
+        SearchClock.Start(msPerSearch);
         return ChooseMove(engine, false);
     });
 }

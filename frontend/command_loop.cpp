@@ -1,7 +1,5 @@
 #include "frontend/command_loop.h"
 
-#include <algorithm>
-
 #include "core/io/log_file.h"
 #include "core/io/output_line.h"
 #include "core/io/text_helpers.h"
@@ -195,11 +193,9 @@ void CommandMove(CGame& game, const CStringArray& words)
     HandleUserMove(game, words[0]);
 }
 
-// A negative time per move searches as long as no time at all.
 void CommandAnnotate(CGame& game, const CStringArray& words)
 {
-    const i32 ms = std::max(TextToInt(words[3]), 0);
-    AnnotateGame(game, words[1], words[2], static_cast<u32>(ms), TextToInt(words[4]));
+    AnnotateGame(game, words[1], words[2], TextToMilliseconds(words[3]), TextToInt(words[4]));
 }
 
 void CommandSaveGame(CGame& game, const CStringArray& words)
@@ -222,12 +218,9 @@ void CommandTestGenerators(CGame& game, const CStringArray&)
     TestGenerators(game);
 }
 
-// Negative times read as none: taken as unsigned they would search or pause for weeks.
 void CommandTestEpd(CGame& game, const CStringArray& words)
 {
-    const i32 ms = std::max(TextToInt(words[2]), 0);
-    const i32 pause = std::max(TextToInt(words[3]), 0);
-    TestEpd(game, words[1], static_cast<u32>(ms), static_cast<u32>(pause));
+    TestEpd(game, words[1], TextToMilliseconds(words[2]), TextToMilliseconds(words[3]));
 }
 
 // The command table, tested in this order; the first row whose word and word count match runs.

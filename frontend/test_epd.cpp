@@ -1,7 +1,5 @@
 #include "frontend/test_epd.h"
 
-#include <algorithm>
-#include <limits>
 #include <memory>
 
 #include "core/board/fen.h"
@@ -67,7 +65,7 @@ bool IsSearchablePosition(const CEpdLine& epd, CPosition& scratch)
 
 }  // namespace
 
-void TestEpd(CGame& game, const CString& epdFile, u32 msPerPosition, u32 pauseMs)
+void TestEpd(CGame& game, const CString& epdFile, i32 msPerPosition, i32 pauseMs)
 {
     CEngine& engine = game.engine;
 
@@ -88,7 +86,6 @@ void TestEpd(CGame& game, const CString& epdFile, u32 msPerPosition, u32 pauseMs
         game.mode = Force;
     // The searches run their time to the end even after the end of input.
     const CToolSearchScope toolSearches;
-    const i32 ms = static_cast<i32>(std::min<u32>(msPerPosition, std::numeric_limits<i32>::max()));
     auto scratch = std::make_unique<CPosition>();
 
     for (int i = 0; i < lines.GetSize(); ++i) {
@@ -110,8 +107,8 @@ void TestEpd(CGame& game, const CString& epdFile, u32 msPerPosition, u32 pauseMs
             PrintLine("Wrong: " + line);
             continue;
         }
-        platform::Sleep(pauseMs);
-        SearchClock.Start(ms);
+        platform::Sleep(static_cast<u32>(pauseMs));
+        SearchClock.Start(msPerPosition);
         const CMove move = ChooseMove(engine, true);
 
         // 2e-f. The move behind a blank, anywhere in the moves part.

@@ -22,9 +22,10 @@ inline constexpr const char* EpdAvoidMoves = " am";
 // the FEN reader refuses, or with no legal move (mate, stalemate) is answered with "Wrong: " and
 // the line; it is neither searched nor counted, and the game is left as it was. Every other line
 // is set up through setboard's own handler (so the game ends at the last position set up, and Play
-// becomes Force), waits pauseMs milliseconds and is searched for msPerPosition milliseconds,
-// without the extra time of a falling score. An analysis ends (Force) when the suite starts. A
-// file that cannot be read gives only the two count lines. A line longer than MaxTextLineLength
-// ends the suite: the lines before it are run, and "Line <n> of <file> is longer than 9999
-// characters: it and the lines after it were not read." comes before the counts.
-void TestEpd(CGame& game, const CString& epdFile, u32 msPerPosition, u32 pauseMs);
+// becomes Force), waits pauseMs milliseconds and is searched for msPerPosition milliseconds (both
+// not negative: TextToMilliseconds), without the extra time of a falling score. An analysis ends
+// (Force) when the suite starts. A file that cannot be read gives only the two count lines. A line
+// longer than MaxTextLineLength ends the suite: the lines before it are run, and "Line <n> of
+// <file> is longer than 9999 characters: it and the lines after it were not read." comes before
+// the counts.
+void TestEpd(CGame& game, const CString& epdFile, i32 msPerPosition, i32 pauseMs);

@@ -1,5 +1,6 @@
 #include "core/io/text_helpers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -178,6 +179,11 @@ i32 TextToInt(const CString& text)
     if (negative)
         return static_cast<i32>(-value);
     return static_cast<i32>(value < limit ? value : limit - 1);
+}
+
+i32 TextToMilliseconds(const CString& text)
+{
+    return std::max(TextToInt(text), 0);
 }
 
 CString Int64ToText(u64 value)

@@ -63,6 +63,9 @@ CString IntToText(i32 value);
 // to the first other character; no digit reads as 0. Values beyond the i32 range read as the
 // nearest i32 instead of overflowing.
 i32 TextToInt(const CString& text);
+// A time in milliseconds as a command gives it: TextToInt, with a negative number read as no time at
+// all, since a wait or a search cannot last less.
+i32 TextToMilliseconds(const CString& text);
 // Unsigned, so a hash key with its top bit set never prints as a negative number.
 CString Int64ToText(u64 value);
 // Two decimals, right-aligned in 10 characters; ten stars when the text does not fit.

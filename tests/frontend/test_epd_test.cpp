@@ -26,7 +26,7 @@ struct SuiteLine {
 };
 
 // Generous: a mate ends its search when found, so the time is only a ceiling.
-constexpr u32 MateSearchMs = 10000;
+constexpr i32 MateSearchMs = 10000;
 
 // The back-rank mate Ra8 (White), the same for Black, the ladder mate in two (Ra7 or Rb7, each
 // followed by the other rook's mate), and a position with a single legal reply.
@@ -168,7 +168,7 @@ TEST_F(TestEpdTest, AnalyzeModeEndOfInputAndThePause)
     game->mode = Analyze;
     SearchClock.inputEnded = 1;
     WriteFileBytes(scratch.Path("mate.epd"), "7k/8/8/8/8/8/R7/1R4K1 w - - bm Ra7 Rb7;\n");
-    constexpr u32 pauseMs = 200;
+    constexpr i32 pauseMs = 200;
     const u32 start = platform::GetTickCount();
     const std::string printed =
         Capture([&] { TestEpd(*game, scratch.Path("mate.epd").c_str(), MateSearchMs, pauseMs); });
@@ -177,7 +177,7 @@ TEST_F(TestEpdTest, AnalyzeModeEndOfInputAndThePause)
     EXPECT_EQ(TextLines(printed), (std::vector<std::string>{"7k/8/8/8/8/8/R7/1R4K1 w - - bm Ra7 Rb7;", "Success",
                                                            "Solved: 1", "Unsolved: 0"}));
     EXPECT_EQ(game->mode, Force);
-    EXPECT_GE(platform::TickDifference(SearchClock.startTick, start), static_cast<i32>(pauseMs));
+    EXPECT_GE(platform::TickDifference(SearchClock.startTick, start), pauseMs);
     EXPECT_EQ(SearchClock.toolSearches, 0);
 }
 

@@ -125,6 +125,21 @@ TEST(TextHelpers, TextToIntReadsAsAtoiWithoutOverflow)
         EXPECT_EQ(TextToInt(text), value) << '"' << text << '"';
 }
 
+TEST(TextHelpers, TextToMillisecondsReadsNegativeTimesAsNone)
+{
+    const std::pair<const char*, i32> cases[] = {
+        {"250", 250},
+        {"0", 0},
+        {"-1", 0},
+        {"-99999999999999999999", 0},
+        {"99999999999999999999", std::numeric_limits<i32>::max()},
+        {"abc", 0},
+        {" 30ms", 30},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(TextToMilliseconds(text), value) << '"' << text << '"';
+}
+
 TEST(TextHelpers, FormatNumber10FitsTenCharactersOrGivesStars)
 {
     struct Case {
