@@ -99,9 +99,7 @@ bool LooksLikeMove(const CString& text)
     const int length = text.GetLength();
     if (length != 4 && length != 5)
         return false;
-    const auto inRange = [](char c, char low, char high) { return c >= low && c <= high; };
-    if (!inRange(text[0], 'a', 'h') || !inRange(text[1], '1', '8') || !inRange(text[2], 'a', 'h') ||
-        !inRange(text[3], '1', '8'))
+    if (SquareFromText(text[0], text[1]) < 0 || SquareFromText(text[2], text[3]) < 0)
         return false;
     if (length == 5) {
         const char promotion = text[4];

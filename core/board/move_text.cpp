@@ -12,15 +12,6 @@ bool OnBoard(int square) { return square >= 0 && square < 64; }
 
 bool OnFirstOrLastRank(int square) { return RankOf(square) == 0 || RankOf(square) == 7; }
 
-// The square written as a file and a rank letter, or -1 for letters out of range: read as they
-// stand, they would name another square than the one written.
-int SquareFromText(char file, char rank)
-{
-    if (file < 'a' || file > 'h' || rank < '1' || rank > '8')
-        return -1;
-    return (file - 'a') + 8 * (rank - '1');
-}
-
 char PromotionLetter(int type)
 {
     switch (type) {
@@ -82,6 +73,14 @@ CString SquareName(int square)
 {
     const char name[2] = {static_cast<char>('a' + FileOf(square)), static_cast<char>('1' + RankOf(square))};
     return CString(name, 2);
+}
+
+int SquareFromText(char file, char rank)
+{
+    // Letters out of range, read as they stand, would name another square than the one written.
+    if (file < 'a' || file > 'h' || rank < '1' || rank > '8')
+        return -1;
+    return (file - 'a') + 8 * (rank - '1');
 }
 
 CString CharToText(char c)

@@ -11,6 +11,8 @@
 char PieceLetter(u32 type);
 // "e4" for square 28.
 CString SquareName(int square);
+// Square 28 for the letters 'e' and '4'; -1 unless the file is 'a' to 'h' and the rank '1' to '8'.
+int SquareFromText(char file, char rank);
 CString CharToText(char c);
 
 // The move word for the squares and promotion type (0 or 2..5) in this position, or 0 when no

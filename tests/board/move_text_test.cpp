@@ -72,6 +72,18 @@ TEST(MoveText, CoordinatesAndLetters)
     EXPECT_EQ(SquareName(E4).Str(), "e4");
 }
 
+TEST(MoveText, SquareFromTextReadsSquareNamesOnly)
+{
+    for (int square = A1; square <= H8; ++square) {
+        const CString name = SquareName(square);
+        EXPECT_EQ(SquareFromText(name[0], name[1]), square) << name.Str();
+    }
+    // Just outside each end of both ranges, and the upper-case file.
+    const std::pair<char, char> outside[] = {{'`', '1'}, {'i', '1'}, {'a', '0'}, {'a', '9'}, {'A', '1'}, {'h', '\0'}};
+    for (const auto& [file, rank] : outside)
+        EXPECT_EQ(SquareFromText(file, rank), -1) << file << rank;
+}
+
 TEST(MoveText, MoveFromSquaresBuildsWordsAndRefusesBadInput)
 {
     struct Case {
