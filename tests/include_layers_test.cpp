@@ -5,10 +5,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tests/support/line_scanner.h"
 
 namespace {
 
@@ -47,17 +48,18 @@ CIncludeGraph IncludeGraph()
         }
     const std::set<std::string> known(files.begin(), files.end());
 
-    const std::regex include("^\\s*#\\s*include\\s*\"([^\"]+)\"");
     CIncludeGraph graph;
     for (const std::string& file : files) {
         const std::string unit = fs::path(file).replace_extension().generic_string();
         graph.units[unit];
         std::ifstream in(root / file);
-        std::smatch match;
         for (std::string line; std::getline(in, line);) {
-            if (!std::regex_search(line, match, include))
+            // #include "<path>", white space allowed around the '#'.
+            CLineScanner s(line);
+            std::string included;
+            if (!(s.SkipSpace() && s.Literal("#") && s.SkipSpace() && s.Literal("include") && s.SkipSpace() &&
+                  s.Literal("\"") && s.RunWithout("\"", &included) && s.Literal("\"")))
                 continue;
-            const std::string included = match[1];
             if (!known.contains(included) || LayerOf(included) < 0) {
                 graph.unplaced.push_back(file + " includes " + included);
                 continue;

@@ -4,7 +4,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "platform/system.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/line_scanner.h"
 #include "tests/support/perft.h"
 #include "tests/support/search_runner.h"
 #include "tests/support/search_signature.h"
@@ -87,16 +87,32 @@ struct ThinkingLine {
 
 std::vector<ThinkingLine> ThinkingLines(const std::vector<std::string>& logged)
 {
-    static const std::regex Form("^O: (\\d+) (-?\\d+) (\\d+) (\\d+) \\((-?\\d+), (-?\\d+)\\):(.*)$");
     std::vector<ThinkingLine> lines;
     for (const std::string& text : logged) {
-        std::smatch m;
-        if (std::regex_match(text, m, Form)) {
-            lines.push_back({std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
-                             std::stoi(m[6]), m[7]});
+        std::string depth, score, centiseconds, nodes, alpha, beta, variation;
+        CLineScanner s(text);
+        if (s.Literal("O: ") && s.Digits(&depth) && s.Literal(" ") && s.SignedDigits(&score) && s.Literal(" ") &&
+            s.Digits(&centiseconds) && s.Literal(" ") && s.Digits(&nodes) && s.Literal(" (") &&
+            s.SignedDigits(&alpha) && s.Literal(", ") && s.SignedDigits(&beta) && s.Literal("):") &&
+            s.RestOfLine(&variation)) {
+            lines.push_back({std::stoi(depth), std::stoi(score), std::stoi(centiseconds), std::stoi(nodes),
+                             std::stoi(alpha), std::stoi(beta), variation});
         }
     }
     return lines;
+}
+
+// A row of progress dots alone, or none at all.
+bool OnlyDots(const std::string& text)
+{
+    return text.find_first_not_of('.') == std::string::npos;
+}
+
+// At least one progress dot, then alignment blanks only.
+bool DotsThenBlanks(const std::string& text)
+{
+    const std::size_t blanks = std::min(text.find_first_not_of('.'), text.size());
+    return blanks > 0 && text.find_first_not_of(' ', blanks) == std::string::npos;
 }
 
 // A root search whose moves' values the test chooses. At every reading of the clock (the driver
@@ -496,13 +512,13 @@ TEST_F(MoveChoiceTest, ConsoleThinkingOutputAndWindows)
         for (const std::string& row : rows) {
             if (row == "Easy move" || row.rfind("Added extra time = ", 0) == 0)
                 continue;
-            if (std::regex_match(row, std::regex("\\.*"))) {
+            if (OnlyDots(row)) {
                 ++interrupted;
                 continue;
             }
             ASSERT_LT(k, loggedTexts.size()) << row;
             ASSERT_GT(row.size(), width) << row;
-            EXPECT_TRUE(std::regex_match(row.substr(0, width), std::regex("\\.+ *"))) << row;
+            EXPECT_TRUE(DotsThenBlanks(row.substr(0, width))) << row;
             EXPECT_EQ(row.substr(width), " " + loggedTexts[k]);
             ++k;
         }
@@ -570,13 +586,19 @@ TEST_F(MoveChoiceTest, ProtocolThinkingOutput)
             }
         }
         ASSERT_FALSE(expected.empty());
-        const std::regex progress("^\\d+ -?\\d+ \\d+ \\d+ \\((\\d+)/" + std::to_string(engine->rootCount) +
-                                  " [^ )]+\\) .*$");
+        // "depth score time nodes (number/count move) variation"
+        const std::string ofCount = "/" + std::to_string(engine->rootCount) + " ";
+        const auto isProgress = [&ofCount](const std::string& row) {
+            CLineScanner s(row);
+            return s.Digits() && s.Literal(" ") && s.SignedDigits() && s.Literal(" ") && s.Digits() && s.Literal(" ") &&
+                   s.Digits() && s.Literal(" (") && s.Digits() && s.Literal(ofCount) && s.RunWithout(" )") &&
+                   s.Literal(") ") && s.RestOfLine();
+        };
         std::vector<std::string> rows;
         int progressRows = 0;
         std::istringstream screen(out);
         for (std::string row; std::getline(screen, row);) {
-            if (std::regex_match(row, progress))
+            if (isProgress(row))
                 ++progressRows;  // one per root move searched after the first iteration; not logged
             else
                 rows.push_back(row);

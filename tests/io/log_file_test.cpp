@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "core/io/log_file.h"
 #include "core/io/output_line.h"
 #include "platform/system.h"
+#include "tests/support/line_scanner.h"
 #include "tests/support/scratch.h"
 #include "tests/support/session.h"
 
@@ -136,18 +136,23 @@ TEST_F(LogFileTest, TwoThreadsWriteWholeLinesInTickOrder)
 
     const std::vector<std::string> lines = TextLines(ReadFileBytes(path));
     ASSERT_EQ(lines.size(), 2u * Lines);
-    const std::regex form("([RO]): \\((-?[0-9]+)\\) (reader|main) line ([0-9]+)");
     long long lastTick = -1;
     int next[2] = {0, 0};
     for (const std::string& line : lines) {
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(line, match, form)) << line;
-        const bool fromReader = match[3] == "reader";
-        EXPECT_EQ(match[1], fromReader ? "R" : "O") << line;
-        const long long tick = std::stoll(match[2]);
+        // "<kind>: (<tick>) <writer> line <number>"
+        CLineScanner s(line);
+        char kind = 0;
+        std::string tickText, writer, number;
+        ASSERT_TRUE(s.OneOf("RO", &kind) && s.Literal(": (") && s.SignedDigits(&tickText) && s.Literal(") ") &&
+                    s.RunWithout(" ", &writer) && (writer == "reader" || writer == "main") && s.Literal(" line ") &&
+                    s.Digits(&number) && s.AtEnd())
+            << line;
+        const bool fromReader = writer == "reader";
+        EXPECT_EQ(kind, fromReader ? 'R' : 'O') << line;
+        const long long tick = std::stoll(tickText);
         EXPECT_GT(tick, lastTick) << line;
         lastTick = tick;
-        EXPECT_EQ(std::stoi(match[4]), next[fromReader]++) << line;
+        EXPECT_EQ(std::stoi(number), next[fromReader]++) << line;
     }
 }
 

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/io/text_helpers.h"
 #include "tests/support/environment.h"
+#include "tests/support/line_scanner.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -195,8 +195,12 @@ TEST(TextHelpers, TempDirectoryFromTempTmpdirOrTmp)
 
 TEST(TextHelpers, TodayPgnDateHasThePgnForm)
 {
-    EXPECT_TRUE(std::regex_match(TodayPgnDate().Str(), std::regex("[0-9]{4}\\.[0-9]{2}\\.[0-9]{2}")))
-        << TodayPgnDate().Str();
+    const std::string date = TodayPgnDate().Str();
+    std::string year, month, day;
+    CLineScanner s(date);
+    EXPECT_TRUE(s.Digits(&year) && s.Literal(".") && s.Digits(&month) && s.Literal(".") && s.Digits(&day) &&
+                s.AtEnd() && year.size() == 4 && month.size() == 2 && day.size() == 2)
+        << date;
 }
 
 TEST(TextHelpers, ReadTextLinesLineEndsAndTheLongLineRule)

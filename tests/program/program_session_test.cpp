@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "core/eval/evaluate.h"
 #include "core/io/text_helpers.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/line_scanner.h"
 #include "tests/support/scratch.h"
 #include "tests/support/session.h"
 
@@ -267,8 +267,14 @@ TEST(ProgramSession, ConfigurationReport)
             EXPECT_EQ(block, c.reportLines);
             const std::size_t after = static_cast<std::size_t>(header - log.begin()) + c.reportLines.size();
             ASSERT_GE(log.size(), after + 2);
-            EXPECT_TRUE(std::regex_match(log[after], std::regex("O: Total RAM: [0-9]+MB, free RAM: [0-9]+MB\\.")));
-            EXPECT_TRUE(std::regex_match(log[after + 1], std::regex("O: Number of processors: [0-9]+\\.")));
+            CLineScanner memory(log[after]);
+            EXPECT_TRUE(memory.Literal("O: Total RAM: ") && memory.Digits() && memory.Literal("MB, free RAM: ") &&
+                        memory.Digits() && memory.Literal("MB.") && memory.AtEnd())
+                << log[after];
+            CLineScanner processors(log[after + 1]);
+            EXPECT_TRUE(processors.Literal("O: Number of processors: ") && processors.Digits() &&
+                        processors.Literal(".") && processors.AtEnd())
+                << log[after + 1];
         }
     }
 }

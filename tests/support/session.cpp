@@ -8,11 +8,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <regex>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/support/line_scanner.h"
 
 namespace {
 
@@ -244,10 +245,15 @@ std::vector<std::string> TextLines(const std::string& text)
 
 std::vector<std::string> LogLines(const std::string& logText)
 {
-    static const std::regex Prefix("^([RIO]): \\(-?[0-9]+\\) ");
     std::vector<std::string> lines;
-    for (const std::string& line : TextLines(logText))
-        lines.push_back(std::regex_replace(line, Prefix, "$1: ", std::regex_constants::format_first_only));
+    for (const std::string& line : TextLines(logText)) {
+        CLineScanner s(line);
+        char kind = 0;
+        if (s.OneOf("RIO", &kind) && s.Literal(": (") && s.SignedDigits() && s.Literal(") "))
+            lines.push_back(std::string(1, kind) + ": " + std::string(s.Rest()));
+        else
+            lines.push_back(line);
+    }
     return lines;
 }
 
