@@ -221,7 +221,7 @@ bool LoadTablebaseBlock(TablebaseDescriptor& descriptor, int side, u32 block, u8
     if (const CompressedFileInfo* information = descriptor.decodeInfo[side]) {
         // A damaged block is refused whole: its bytes are not to be trusted.
         if (TablebaseDecodeState == nullptr ||
-            LoadCompressedBlock(*TablebaseDecodeState, *information, file, block, slot) != 0)
+            LoadCompressedBlock(*TablebaseDecodeState, *information, file, block, slot) != CompressedFileOk)
             return false;
         validBytes = BlockUncompressedSize(*information, block);
         return true;

@@ -15,13 +15,13 @@ constexpr int FirstFivePieceClass = 36;
 constexpr int FirstSixPieceClass = 146;
 
 // The compiled-in part of each class, from which the descriptors and the calculators are generated.
-struct CTablebaseClassRow {
+struct TablebaseClassRow {
     const char* name;  // "k", the first-named side's pieces, "k", the second's; strongest first
     u32 flags;
     u32 expectedLength[2];
 };
 
-inline constexpr CTablebaseClassRow TablebaseClassRows[TablebaseClassCount] = {
+inline constexpr TablebaseClassRow TablebaseClassRows[TablebaseClassCount] = {
     {"kk", TablebaseSymmetric, {0u, 0u}},  // 0
     {"kpk", 0, {81664u, 84012u}},  // 1
     {"knk", 0, {26282u, 28644u}},  // 2
@@ -205,20 +205,20 @@ inline constexpr CTablebaseClassRow TablebaseClassRows[TablebaseClassCount] = {
 
 // A class's pieces as the calculators need them: per side, the groups of like pieces in the order of
 // the name (queens, rooks, bishops, knights, pawns).
-struct CPieceGroup {
+struct PieceGroup {
     int type;  // Pawn..Queen
     int size;  // 1 to 3
 };
 
-struct CSideRecipe {
-    CPieceGroup groups[3];
+struct SideRecipe {
+    PieceGroup groups[3];
     int groupCount;
     int pieceCount;
     int pawnCount;
 };
 
-struct CClassRecipe {
-    CSideRecipe sides[2];  // [0] first-named side, [1] second-named side
+struct ClassRecipe {
+    SideRecipe sides[2];  // [0] first-named side, [1] second-named side
     bool hasPawns;
 };
 
@@ -233,9 +233,9 @@ constexpr int PieceTypeOfLetter(char letter)
     }
 }
 
-constexpr CClassRecipe ClassRecipe(int id)
+constexpr ClassRecipe ClassRecipeOf(int id)
 {
-    CClassRecipe recipe{};
+    ClassRecipe recipe{};
     const char* name = TablebaseClassRows[id].name;
     int side = 0;
     for (int i = 1; name[i] != '\0'; ++i) {
@@ -243,12 +243,12 @@ constexpr CClassRecipe ClassRecipe(int id)
             side = 1;
             continue;
         }
-        CSideRecipe& s = recipe.sides[side];
+        SideRecipe& s = recipe.sides[side];
         const int type = PieceTypeOfLetter(name[i]);
         if (s.groupCount > 0 && s.groups[s.groupCount - 1].type == type)
             ++s.groups[s.groupCount - 1].size;
         else
-            s.groups[s.groupCount++] = CPieceGroup{type, 1};
+            s.groups[s.groupCount++] = PieceGroup{type, 1};
         ++s.pieceCount;
         if (type == Pawn) {
             ++s.pawnCount;

@@ -176,7 +176,45 @@ struct BlockBits {
 
     u32 Consumed() const { return position * 8 - static_cast<u32>(16 + spare); }
     bool Overrun() const { return Consumed() > inputBytes * 8; }
+
+    // One symbol of the main code: a first-level entry, or a walk down the tree of the longer codes.
+    u32 DecodeSymbol(const i16* table)
+    {
+        i32 entry = table[window >> (32 - MainFirstLevelBits)];
+        if (entry >= 0) {
+            Drop(entry & 31);
+            return static_cast<u32>(entry) >> 5;
+        }
+        Drop(MainFirstLevelBits);
+        while (entry < 0) {
+            const u32 bit = window >> 31;
+            Drop(1);
+            entry = table[-entry + static_cast<i32>(bit)];
+        }
+        return static_cast<u32>(entry);
+    }
+
+    // The length of a match: code l gives l + 1 up to 14; from 15 on, e = l - 14 more bits x give
+    // 2^e + x + 14.
+    u32 MatchLength(u32 lengthCode)
+    {
+        if (lengthCode < 15)
+            return lengthCode + 1;
+        const int extra = static_cast<int>(lengthCode) - 14;
+        const u32 length = (u32{1} << extra) + (window >> (32 - extra)) + 14;
+        Drop(extra);
+        return length;
+    }
 };
+
+// The output offset that a decode call goes up to: `end`, but never past the block's own size.
+u32 DecodeTarget(const DecodeState& state, const u8* end)
+{
+    const std::ptrdiff_t wanted = end - state.outputStart;
+    if (wanted >= static_cast<std::ptrdiff_t>(state.uncompressedSize))
+        return state.uncompressedSize;
+    return wanted <= 0 ? 0 : static_cast<u32>(wanted);
+}
 
 // Copies `count` bytes from `source` to `position` with the effect of a byte-by-byte copy, so that
 // a source closer than the count repeats its pattern.
@@ -198,7 +236,7 @@ void CopyMatch(u8* output, u32 position, u32 source, u32 count)
 
 }  // namespace
 
-i32 ReadCompressedHeader(std::FILE* file, std::unique_ptr<CompressedFileInfo>& information)
+CompressedFileError ReadCompressedHeader(std::FILE* file, std::unique_ptr<CompressedFileInfo>& information)
 {
     information.reset();
 
@@ -276,7 +314,7 @@ i32 ReadCompressedHeader(std::FILE* file, std::unique_ptr<CompressedFileInfo>& i
         return HeaderErrorMainCode;
 
     information = std::move(info);
-    return 0;
+    return CompressedFileOk;
 }
 
 void ResetDecodeState(DecodeState& state, u8* output)
@@ -306,8 +344,8 @@ u64 CompressedTableBytes(const CompressedFileInfo& information)
     return u64{information.blockCount - 1} * information.blockSize + information.lastBlockSize;
 }
 
-i32 ReadCompressedBlock(DecodeState& state, const CompressedFileInfo& information, std::FILE* file,
-                        u32 block)
+CompressedFileError ReadCompressedBlock(DecodeState& state, const CompressedFileInfo& information,
+                                        std::FILE* file, u32 block)
 {
     // 1. A state that can take this file's blocks, and a block the file has.
     if (state.mark != DecodeStateMark || state.outputStart == nullptr
@@ -340,23 +378,20 @@ i32 ReadCompressedBlock(DecodeState& state, const CompressedFileInfo& informatio
     } else {
         state.outputPosition = 0;
     }
-    return 0;
+    return CompressedFileOk;
 }
 
-i32 DecodeBlock(const CompressedFileInfo& information, DecodeState& state, u8* end)
+CompressedFileError DecodeBlock(const CompressedFileInfo& information, DecodeState& state, u8* end)
 {
     if (state.mark != DecodeStateMark || state.outputStart == nullptr || state.block < 0)
         return BlockErrorBadState;
 
-    // 1. Never past the block's own size, whatever end the caller names.
+    // 1. Nothing to do when the output already reaches the end (never past the block's own size).
     u8* const output = state.outputStart;
-    const std::ptrdiff_t wanted = end - output;
-    u32 target = state.uncompressedSize;
-    if (wanted < static_cast<std::ptrdiff_t>(target))
-        target = wanted <= 0 ? 0 : static_cast<u32>(wanted);
+    const u32 target = DecodeTarget(state, end);
     u32 position = state.outputPosition;
     if (position >= target)
-        return 0;
+        return CompressedFileOk;
 
     // 2. Load the window at the start of a block, or pick up where the last call stopped.
     BlockBits bits{state.input, state.compressedSize, state.window, state.spareBits, state.inputPosition};
@@ -370,23 +405,9 @@ i32 DecodeBlock(const CompressedFileInfo& information, DecodeState& state, u8* e
         state.matchPending -= count;
     }
 
-    const i16* table = information.mainTable.data();
     while (position < target) {
-        // 3. One symbol: a first-level entry, or a walk down the tree of the longer codes.
-        i32 entry = table[bits.window >> (32 - MainFirstLevelBits)];
-        u32 symbol;
-        if (entry >= 0) {
-            bits.Drop(entry & 31);
-            symbol = static_cast<u32>(entry) >> 5;
-        } else {
-            bits.Drop(MainFirstLevelBits);
-            while (entry < 0) {
-                const u32 bit = bits.window >> 31;
-                bits.Drop(1);
-                entry = table[-entry + static_cast<i32>(bit)];
-            }
-            symbol = static_cast<u32>(entry);
-        }
+        // 3. One symbol.
+        const u32 symbol = bits.DecodeSymbol(information.mainTable.data());
 
         // 4. A literal.
         if (symbol < 256) {
@@ -396,18 +417,12 @@ i32 DecodeBlock(const CompressedFileInfo& information, DecodeState& state, u8* e
             continue;
         }
 
-        // 5. A match: its length, then a copy from the written part of the output only.
-        const u32 distanceIndex = (symbol - 256) >> 5;
-        const u32 lengthCode = symbol & 31;
-        u32 length = lengthCode + 1;
-        if (lengthCode >= 15) {
-            const int extra = static_cast<int>(lengthCode) - 14;
-            length = (u32{1} << extra) + (bits.window >> (32 - extra)) + 14;
-            bits.Drop(extra);
-        }
+        // 5. A match: its length, then a copy from the written part of the output only; what would
+        //    pass the end is left pending.
+        const u32 length = bits.MatchLength(symbol & 31);
         if (bits.Overrun())
             return BlockErrorBroken;
-        const u32 distance = information.distances[distanceIndex];
+        const u32 distance = information.distances[(symbol - 256) >> 5];
         if (distance == 0 || distance > position)
             return BlockErrorBroken;
         const u32 count = std::min(length, target - position);
@@ -424,15 +439,15 @@ i32 DecodeBlock(const CompressedFileInfo& information, DecodeState& state, u8* e
     state.spareBits = bits.spare;
     state.inputPosition = bits.position;
     state.outputPosition = position;
-    return 0;
+    return CompressedFileOk;
 }
 
-i32 LoadCompressedBlock(DecodeState& state, const CompressedFileInfo& information, std::FILE* file,
-                        u32 block, u8* slot)
+CompressedFileError LoadCompressedBlock(DecodeState& state, const CompressedFileInfo& information,
+                                        std::FILE* file, u32 block, u8* slot)
 {
     ResetDecodeState(state, slot);
-    const i32 code = ReadCompressedBlock(state, information, file, block);
-    if (code != 0)
+    const CompressedFileError code = ReadCompressedBlock(state, information, file, block);
+    if (code != CompressedFileOk)
         return code;
     return DecodeBlock(information, state, slot + state.uncompressedSize);
 }
@@ -440,8 +455,8 @@ i32 LoadCompressedBlock(DecodeState& state, const CompressedFileInfo& informatio
 CompressedHeaderCheck CheckCompressedTableHeader(std::FILE* file, const char* path)
 {
     CompressedHeaderCheck check;
-    const i32 code = ReadCompressedHeader(file, check.information);
-    if (code != 0) {
+    const CompressedFileError code = ReadCompressedHeader(file, check.information);
+    if (code != CompressedFileOk) {
         check.failureText = HeaderFailureText(path, code);
     } else if (check.information->blockSize != TablebaseBlockBytes) {
         check.failureText = UnsupportedBlockSizeText(path, check.information->blockSize);
@@ -450,7 +465,7 @@ CompressedHeaderCheck CheckCompressedTableHeader(std::FILE* file, const char* pa
     return check;
 }
 
-CString HeaderFailureText(const char* path, i32 code)
+CString HeaderFailureText(const char* path, CompressedFileError code)
 {
     CString text;
     text.Format("*** Unable to read %s - ", path);
@@ -465,7 +480,7 @@ CString HeaderFailureText(const char* path, i32 code)
         text += "file broken\n";
         break;
     default:
-        text.AppendFormat("error %d\n", code);
+        text.AppendFormat("error %d\n", static_cast<int>(code));
         break;
     }
     return text;
@@ -481,6 +496,6 @@ CString UnsupportedBlockSizeText(const char* path, u32 blockSize)
 CString DecodeStateFailureText()
 {
     CString text;
-    text.Format("*** Cannot allocate decode block: error code %d\n", DecodeStateNoMemory);
+    text.Format("*** Cannot allocate decode block: error code %d\n", static_cast<int>(DecodeStateNoMemory));
     return text;
 }

@@ -49,30 +49,35 @@ constexpr u32 TablebaseBlockBytes = 8192;
 constexpr u32 DecodeInputBytes = 8192;
 constexpr u32 DecodeStateMark = 0x79A3F29D;
 
-// Error codes are number * 256 + kind; registration prints the cause by the kind.
+// Error codes are number * 256 + kind. Registration prints the cause by the kind, or the whole code
+// where the kind has no text of its own: the numbers are part of the output, not to be changed.
 constexpr i32 ErrorKindRead = 2;
 constexpr i32 ErrorKindMemory = 5;
 constexpr i32 ErrorKindBroken = 6;
 constexpr i32 ErrorKindBadCall = 7;
 constexpr i32 ErrorKind(i32 code) { return code & 255; }
 
-constexpr i32 HeaderErrorShortRead = 173058;       // the first 80 bytes cannot be read
-constexpr i32 HeaderErrorBanner = 173826;          // the banner differs
-constexpr i32 HeaderErrorSizes = 176134;           // log2 above 16, H below 84, or N too big for H
-constexpr i32 HeaderErrorDistanceCount = 176902;   // byte 71 is not 24
-constexpr i32 HeaderErrorFormatMark = 177670;      // wrong format mark
-constexpr i32 HeaderErrorNoMemory = 178437;        // no memory for the header
-constexpr i32 HeaderErrorRestUnreadable = 179717;  // the rest of the header cannot be read
-constexpr i32 HeaderErrorCheck = 181510;           // the header check differs
-constexpr i32 HeaderErrorInfoNoMemory = 183557;    // no memory for the information
-constexpr i32 HeaderErrorCodeLengths = 196102;     // the code-length stream or codes A and B are bad
-constexpr i32 HeaderErrorMainCode = 197894;        // the main code's lengths are bad
-constexpr i32 DecodeStateNoMemory = 211973;        // start-up: no memory for the decode state
-constexpr i32 BlockErrorBadState = 216327;         // no valid state (or blocks larger than it takes)
-constexpr i32 BlockErrorNumber = 217095;           // block number not below N
-constexpr i32 BlockErrorSeek = 219394;             // seek to the block fails
-constexpr i32 BlockErrorRead = 219906;             // the block's bytes cannot be read
-constexpr i32 BlockErrorBroken = 220422;           // the block's stream overruns its bytes or its output
+// What reading a compressed file gives: success, or the error code, named for its cause.
+enum CompressedFileError : i32 {
+    CompressedFileOk = 0,
+    HeaderErrorShortRead = 173058,       // the first 80 bytes cannot be read
+    HeaderErrorBanner = 173826,          // the banner differs
+    HeaderErrorSizes = 176134,           // log2 above 16, H below 84, or N too big for H
+    HeaderErrorDistanceCount = 176902,   // byte 71 is not 24
+    HeaderErrorFormatMark = 177670,      // wrong format mark
+    HeaderErrorNoMemory = 178437,        // no memory for the header
+    HeaderErrorRestUnreadable = 179717,  // the rest of the header cannot be read
+    HeaderErrorCheck = 181510,           // the header check differs
+    HeaderErrorInfoNoMemory = 183557,    // no memory for the information
+    HeaderErrorCodeLengths = 196102,     // the code-length stream or codes A and B are bad
+    HeaderErrorMainCode = 197894,        // the main code's lengths are bad
+    DecodeStateNoMemory = 211973,        // start-up: no memory for the decode state
+    BlockErrorBadState = 216327,         // no valid state (or blocks larger than it takes)
+    BlockErrorNumber = 217095,           // block number not below N
+    BlockErrorSeek = 219394,             // seek to the block fails
+    BlockErrorRead = 219906,             // the block's bytes cannot be read
+    BlockErrorBroken = 220422,           // the block's stream overruns its bytes or its output
+};
 
 // What registration keeps of one compressed file for the whole run.
 struct CompressedFileInfo {
@@ -103,30 +108,32 @@ struct DecodeState {
     u8 input[DecodeInputBytes];
 };
 
-// Reads and checks the header of `file` (positioned at its start). 0 on success, with
-// `information` holding the new record; otherwise one of the HeaderError codes, `information`
-// empty and nothing left allocated.
-i32 ReadCompressedHeader(std::FILE* file, std::unique_ptr<CompressedFileInfo>& information);
+// Reads and checks the header of `file` (positioned at its start). CompressedFileOk on success,
+// with `information` holding the new record; otherwise one of the HeaderError codes,
+// `information` empty and nothing left allocated.
+CompressedFileError ReadCompressedHeader(std::FILE* file, std::unique_ptr<CompressedFileInfo>& information);
 
 // The empty state, decoding into `output`, which must hold the block's uncompressed size (at most
 // DecodeInputBytes). Nothing is written past a block's uncompressed size.
 void ResetDecodeState(DecodeState& state, u8* output);
 
 // Reads the compressed bytes of `block` and prepares the state: a stored block is copied to the
-// output at once, any other is left for DecodeBlock. 0 or one of the BlockError codes.
-i32 ReadCompressedBlock(DecodeState& state, const CompressedFileInfo& information, std::FILE* file,
-                        u32 block);
+// output at once, any other is left for DecodeBlock. CompressedFileOk or one of the BlockError
+// codes.
+CompressedFileError ReadCompressedBlock(DecodeState& state, const CompressedFileInfo& information,
+                                        std::FILE* file, u32 block);
 
 // Decodes from the state's output position up to `end` (at most the block's uncompressed size
-// past the output start); a later call with a further end continues. 0, or BlockErrorBroken when
-// the stream needs more bits than the block holds or copies from outside the output written so
-// far; a stream that is merely wrong gives wrong bytes.
-i32 DecodeBlock(const CompressedFileInfo& information, DecodeState& state, u8* end);
+// past the output start); a later call with a further end continues. CompressedFileOk, or
+// BlockErrorBadState when no block was read, or BlockErrorBroken when the stream needs more bits
+// than the block holds or copies from outside the output written so far; a stream that is merely
+// wrong gives wrong bytes.
+CompressedFileError DecodeBlock(const CompressedFileInfo& information, DecodeState& state, u8* end);
 
 // What the block cache does for one block: empty the state with `slot` as its output, read the
-// block and decode all of it. 0 or the first error code.
-i32 LoadCompressedBlock(DecodeState& state, const CompressedFileInfo& information, std::FILE* file,
-                        u32 block, u8* slot);
+// block and decode all of it. CompressedFileOk or the first error code.
+CompressedFileError LoadCompressedBlock(DecodeState& state, const CompressedFileInfo& information,
+                                        std::FILE* file, u32 block, u8* slot);
 
 // The uncompressed size of one block (block below blockCount), and of the whole table.
 u32 BlockUncompressedSize(const CompressedFileInfo& information, u32 block);
@@ -142,6 +149,6 @@ struct CompressedHeaderCheck {
 CompressedHeaderCheck CheckCompressedTableHeader(std::FILE* file, const char* path);
 
 // The fatal start-up lines, each ending with "\n".
-CString HeaderFailureText(const char* path, i32 code);
+CString HeaderFailureText(const char* path, CompressedFileError code);
 CString UnsupportedBlockSizeText(const char* path, u32 blockSize);
 CString DecodeStateFailureText();

@@ -13,7 +13,7 @@ template <int Id>
 constexpr TablebaseDescriptor MakeDescriptor()
 {
     TablebaseDescriptor descriptor{};
-    const CTablebaseClassRow& row = TablebaseClassRows[Id];
+    const TablebaseClassRow& row = TablebaseClassRows[Id];
     descriptor.id = Id;
     descriptor.flags = row.flags;
     for (int i = 0; row.name[i] != '\0'; ++i)
@@ -22,7 +22,7 @@ constexpr TablebaseDescriptor MakeDescriptor()
     descriptor.expectedLength[1] = row.expectedLength[1];
     if constexpr (Id == 0) {
         // The placeholder: never registered, never probed.
-    } else if constexpr (ClassRecipe(Id).hasPawns) {
+    } else if constexpr (ClassRecipeOf(Id).hasPawns) {
         descriptor.indexFunction[0] = &PawnIndex<Id, 0>;
         descriptor.indexFunction[1] = &PawnIndex<Id, 1>;
     } else {

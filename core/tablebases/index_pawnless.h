@@ -9,18 +9,18 @@
 namespace tablebase_detail {
 
 // The squares of one side's groups, in the order of the class name, each group lowest first.
-using CSideSquares = int[3][3];
+using SideSquares = int[3][3];
 
-template <CSideRecipe side>
-inline void ReadSideSquares(const CTablebaseBoard& board, CSideSquares& squares)
+template <SideRecipe side>
+inline void ReadSideSquares(const CTablebaseBoard& board, SideSquares& squares)
 {
     for (int g = 0; g < side.groupCount; ++g)
         ReadGroupSquares(board, side.groups[g].type, side.groups[g].size, squares[g]);
 }
 
 // XORs every square of a side with `mask` and puts each group in increasing order again.
-template <CSideRecipe side>
-inline void FlipSideSquares(CSideSquares& squares, int mask)
+template <SideRecipe side>
+inline void FlipSideSquares(SideSquares& squares, int mask)
 {
     for (int g = 0; g < side.groupCount; ++g) {
         for (int i = 0; i < side.groups[g].size; ++i)
@@ -30,8 +30,8 @@ inline void FlipSideSquares(CSideSquares& squares, int mask)
 }
 
 // Reflects every square of a side in the a1-h8 diagonal, each group in increasing order again.
-template <CSideRecipe side>
-inline void TransposeSideSquares(CSideSquares& squares)
+template <SideRecipe side>
+inline void TransposeSideSquares(SideSquares& squares)
 {
     for (int g = 0; g < side.groupCount; ++g) {
         for (int i = 0; i < side.groups[g].size; ++i)
@@ -40,8 +40,8 @@ inline void TransposeSideSquares(CSideSquares& squares)
     }
 }
 
-template <CSideRecipe side, bool pawnsOnly>
-inline u64 SideOccupancy(const CSideSquares& squares)
+template <SideRecipe side, bool pawnsOnly>
+inline u64 SideOccupancy(const SideSquares& squares)
 {
     u64 occupied = 0;
     for (int g = 0; g < side.groupCount; ++g)
@@ -53,14 +53,14 @@ inline u64 SideOccupancy(const CSideSquares& squares)
 
 // The kinds of a side's pieces in the order of the name, which is decreasing: pawns as `pawnKind`,
 // other pieces as their type.
-struct CKindList {
+struct KindList {
     int kinds[3];
     int count;
 };
 
-constexpr CKindList KindsOf(const CSideRecipe& side, int pawnKind)
+constexpr KindList KindsOf(const SideRecipe& side, int pawnKind)
 {
-    CKindList list{};
+    KindList list{};
     for (int g = 0; g < side.groupCount; ++g)
         for (int i = 0; i < side.groups[g].size; ++i)
             list.kinds[list.count++] = side.groups[g].type == Pawn ? pawnKind : side.groups[g].type;
@@ -68,7 +68,7 @@ constexpr CKindList KindsOf(const CSideRecipe& side, int pawnKind)
 }
 
 template <int Pairs>
-inline const CPlacementOffsets<Pairs>& OffsetsOf(const CKindList& list)
+inline const PlacementOffsets<Pairs>& OffsetsOf(const KindList& list)
 {
     if constexpr (Pairs == KingPairCount) {
         if (list.count == 1)
@@ -87,17 +87,17 @@ inline const CPlacementOffsets<Pairs>& OffsetsOf(const CKindList& list)
 
 // The moving side's number: its groups as mixed-radix digits, a like group most significant, then
 // the single pieces in the order of the name.
-template <CSideRecipe side, int pawnKind>
-inline u32 MoverNumber(const CSideSquares& squares, int moverKing, int waitingKing)
+template <SideRecipe side, int pawnKind>
+inline u32 MoverNumber(const SideSquares& squares, int moverKing, int waitingKing)
 {
     u32 number = 0;
     for (int likeGroups = 1; likeGroups >= 0; --likeGroups)
         for (int g = 0; g < side.groupCount; ++g) {
-            const CPieceGroup& group = side.groups[g];
+            const PieceGroup& group = side.groups[g];
             if ((group.size > 1) != (likeGroups == 1))
                 continue;
             const int kind = group.type == Pawn ? pawnKind : group.type;
-            const CDigit digit = MoverGroupDigit(kind, moverKing, waitingKing, squares[g], group.size);
+            const IndexDigit digit = MoverGroupDigit(kind, moverKing, waitingKing, squares[g], group.size);
             number = number * digit.radix + digit.value;
         }
     return number;
@@ -106,13 +106,13 @@ inline u32 MoverNumber(const CSideSquares& squares, int moverKing, int waitingKi
 // Appends the waiting side's pieces other than pawns as digits in the order of the name. Each is
 // numbered among the squares left by `occupied` and the groups numbered before it, single pieces
 // being numbered before a like group.
-template <CSideRecipe side>
-inline u32 AppendWaitingDigits(u32 index, const CSideSquares& squares, u64 occupied)
+template <SideRecipe side>
+inline u32 AppendWaitingDigits(u32 index, const SideSquares& squares, u64 occupied)
 {
-    CDigit digits[3] = {};
+    IndexDigit digits[3] = {};
     for (int singles = 1; singles >= 0; --singles)
         for (int g = 0; g < side.groupCount; ++g) {
-            const CPieceGroup& group = side.groups[g];
+            const PieceGroup& group = side.groups[g];
             if (group.type == Pawn || (group.size == 1) != (singles == 1))
                 continue;
             digits[g] = FreeSquaresDigit(squares[g], group.size, occupied);
@@ -133,9 +133,9 @@ template <int Id, int Side>
 u32 PawnlessIndex(const CTablebaseBoard& first, const CTablebaseBoard& second, int, int)
 {
     using namespace tablebase_detail;
-    constexpr CClassRecipe recipe = ClassRecipe(Id);
-    constexpr CSideRecipe mover = recipe.sides[Side];
-    constexpr CSideRecipe waiting = recipe.sides[1 - Side];
+    constexpr ClassRecipe recipe = ClassRecipeOf(Id);
+    constexpr SideRecipe mover = recipe.sides[Side];
+    constexpr SideRecipe waiting = recipe.sides[1 - Side];
     static_assert(!recipe.hasPawns);
     const CTablebaseBoard& moverBoard = Side == 0 ? first : second;
     const CTablebaseBoard& waitingBoard = Side == 0 ? second : first;
@@ -143,7 +143,7 @@ u32 PawnlessIndex(const CTablebaseBoard& first, const CTablebaseBoard& second, i
     // 1. Squares, each group lowest first.
     int moverKing = BoardKingSquare(moverBoard);
     int waitingKing = BoardKingSquare(waitingBoard);
-    CSideSquares moverSquares, waitingSquares;
+    SideSquares moverSquares, waitingSquares;
     ReadSideSquares<mover>(moverBoard, moverSquares);
     ReadSideSquares<waiting>(waitingBoard, waitingSquares);
 
@@ -166,7 +166,7 @@ u32 PawnlessIndex(const CTablebaseBoard& first, const CTablebaseBoard& second, i
     const int kingPair = KingPairIndexPawnless[moverKing][waitingKing];
     u32 index = static_cast<u32>(kingPair);
     if constexpr (mover.pieceCount > 0) {
-        constexpr CKindList kinds = KindsOf(mover, KindPawn);
+        constexpr KindList kinds = KindsOf(mover, KindPawn);
         index = OffsetsOf<KingPairCountPawnless>(kinds).offset[kingPair] +
                 MoverNumber<mover, KindPawn>(moverSquares, moverKing, waitingKing);
     }

@@ -9,7 +9,7 @@ namespace tablebase_detail {
 
 // The product of the radices of the waiting side's digits: the size of the block that one number of
 // the enumerated group stands for.
-constexpr u32 WaitingRadixProduct(const CSideRecipe& mover, const CSideRecipe& waiting)
+constexpr u32 WaitingRadixProduct(const SideRecipe& mover, const SideRecipe& waiting)
 {
     u32 product = 1;
     u32 occupied = 2 + static_cast<u32>(mover.pieceCount + waiting.pawnCount);
@@ -24,7 +24,7 @@ constexpr u32 WaitingRadixProduct(const CSideRecipe& mover, const CSideRecipe& w
 }
 
 // The group index of a side's pawns (at most one pawn group per side).
-constexpr int PawnGroupOf(const CSideRecipe& side)
+constexpr int PawnGroupOf(const SideRecipe& side)
 {
     for (int g = 0; g < side.groupCount; ++g)
         if (side.groups[g].type == Pawn)
@@ -33,7 +33,7 @@ constexpr int PawnGroupOf(const CSideRecipe& side)
 }
 
 // The group index of a side's piece other than a pawn (used where a side has one).
-constexpr int PieceGroupOf(const CSideRecipe& side)
+constexpr int PieceGroupOf(const SideRecipe& side)
 {
     for (int g = 0; g < side.groupCount; ++g)
         if (side.groups[g].type != Pawn)
@@ -42,7 +42,7 @@ constexpr int PieceGroupOf(const CSideRecipe& side)
 }
 
 // The en-passant capture in the plain frame, where the first-named side's pawns move toward rank 8.
-struct CEnPassantCapture {
+struct EnPassantCapture {
     int target;      // t, the square passed over
     int pawnSquare;  // the waiting pawn that just made the double step
     int startSquare; // the square it came from
@@ -54,7 +54,7 @@ struct CEnPassantCapture {
 // down) can make it: the waiting pawn on its square and a mover's pawn beside it, the lowest such
 // pawn when two can take.
 inline bool FindEnPassantCapture(int side, int target, const int* moverPawns, int moverPawnCount,
-                                 u64 waitingPawns, CEnPassantCapture& capture)
+                                 u64 waitingPawns, EnPassantCapture& capture)
 {
     if (target < 0 || target > 63 || RankOf(target) != (side == 0 ? 5 : 2))
         return false;
@@ -82,9 +82,9 @@ template <int Id, int Side>
 u32 PawnIndex(const CTablebaseBoard& first, const CTablebaseBoard& second, int enPassantSquare, int reversed)
 {
     using namespace tablebase_detail;
-    constexpr CClassRecipe recipe = ClassRecipe(Id);
-    constexpr CSideRecipe mover = recipe.sides[Side];
-    constexpr CSideRecipe waiting = recipe.sides[1 - Side];
+    constexpr ClassRecipe recipe = ClassRecipeOf(Id);
+    constexpr SideRecipe mover = recipe.sides[Side];
+    constexpr SideRecipe waiting = recipe.sides[1 - Side];
     static_assert(recipe.hasPawns);
     // The enumerated group: the mover's pieces, or the waiting side's pawns when the mover has none.
     // It is numbered with the board mirrored top to bottom whenever its pawns would otherwise move
@@ -99,7 +99,7 @@ u32 PawnIndex(const CTablebaseBoard& first, const CTablebaseBoard& second, int e
     const int plain = FileFlipMask[BoardKingSquare(moverBoard)] ^ ColourFlipMask[reversed != 0];
     const int moverKing = BoardKingSquare(moverBoard) ^ plain;
     const int waitingKing = BoardKingSquare(waitingBoard) ^ plain;
-    CSideSquares moverSquares, waitingSquares;
+    SideSquares moverSquares, waitingSquares;
     ReadSideSquares<mover>(moverBoard, moverSquares);
     ReadSideSquares<waiting>(waitingBoard, waitingSquares);
     FlipSideSquares<mover>(moverSquares, plain);
@@ -110,12 +110,12 @@ u32 PawnIndex(const CTablebaseBoard& first, const CTablebaseBoard& second, int e
     // En passant: a block after all other positions, numbered in the plain frame. A square without
     // the capture on the board leaves the position an ordinary one.
     if constexpr (enPassantClass) {
-        CEnPassantCapture capture;
+        EnPassantCapture capture;
         constexpr int moverPawnGroup = PawnGroupOf(mover);
         if (enPassantSquare >= 0 &&
             FindEnPassantCapture(Side, enPassantSquare ^ plain, moverSquares[moverPawnGroup],
                                  mover.groups[moverPawnGroup].size, waitingPawns, capture)) {
-            constexpr CKindList kinds = KindsOf(mover, KindPawn);
+            constexpr KindList kinds = KindsOf(mover, KindPawn);
             constexpr u32 radices = WaitingRadixProduct(mover, waiting);
             const u32 blockStart = OffsetsOf<KingPairCount>(kinds).total * radices;
             const u32 kingPair = static_cast<u32>(KingPairIndex[moverKing][waitingKing]);
@@ -135,8 +135,8 @@ u32 PawnIndex(const CTablebaseBoard& first, const CTablebaseBoard& second, int e
             } else if constexpr (mover.pieceCount == 2) {
                 // kXpkp, X moving: the piece by its kind, from its offset at the king pair.
                 constexpr int group = PieceGroupOf(mover);
-                const CDigit digit = MoverGroupDigit(mover.groups[group].type, moverKing, waitingKing,
-                                                     moverSquares[group], 1);
+                const IndexDigit digit = MoverGroupDigit(mover.groups[group].type, moverKing, waitingKing,
+                                                         moverSquares[group], 1);
                 position = SingleOffsets[mover.groups[group].type].offset[kingPair] + digit.value;
             } else {
                 // kXpkp, X waiting: the piece among the 58 squares left by the kings and the capture.
@@ -150,8 +150,8 @@ u32 PawnIndex(const CTablebaseBoard& first, const CTablebaseBoard& second, int e
     }
 
     // 2-3. The enumerated group and the king pair in the group's frame.
-    constexpr CSideRecipe groupSide = moverEnumerated ? mover : waiting;
-    CSideSquares groupSquares;
+    constexpr SideRecipe groupSide = moverEnumerated ? mover : waiting;
+    SideSquares groupSquares;
     for (int g = 0; g < groupSide.groupCount; ++g)
         for (int i = 0; i < groupSide.groups[g].size; ++i)
             groupSquares[g][i] = moverEnumerated ? moverSquares[g][i] : waitingSquares[g][i];
@@ -163,15 +163,15 @@ u32 PawnIndex(const CTablebaseBoard& first, const CTablebaseBoard& second, int e
     // 4-5. The group's number from its combination's offset.
     u32 index;
     if constexpr (moverEnumerated) {
-        constexpr CKindList kinds = KindsOf(mover, KindPawn);
+        constexpr KindList kinds = KindsOf(mover, KindPawn);
         index = OffsetsOf<KingPairCount>(kinds).offset[kingPair] +
                 MoverNumber<mover, KindPawn>(groupSquares, groupMoverKing, groupWaitingKing);
     } else {
         // The waiting side's pawns only, as free pawns.
         constexpr int group = PawnGroupOf(waiting);
-        constexpr CKindList kinds{{KindFreePawn, KindFreePawn, KindFreePawn}, waiting.pawnCount};
-        const CDigit digit = MoverGroupDigit(KindFreePawn, groupMoverKing, groupWaitingKing, groupSquares[group],
-                                             waiting.pawnCount);
+        constexpr KindList kinds{{KindFreePawn, KindFreePawn, KindFreePawn}, waiting.pawnCount};
+        const IndexDigit digit = MoverGroupDigit(KindFreePawn, groupMoverKing, groupWaitingKing,
+                                                 groupSquares[group], waiting.pawnCount);
         index = OffsetsOf<KingPairCount>(kinds).offset[kingPair] + digit.value;
     }
 
@@ -182,7 +182,7 @@ u32 PawnIndex(const CTablebaseBoard& first, const CTablebaseBoard& second, int e
     index = AppendWaitingDigits<waiting>(index, waitingSquares, occupied);
     if constexpr (moverEnumerated && waiting.pawnCount > 0) {
         constexpr int group = PawnGroupOf(waiting);
-        const CDigit digit = PawnSquaresDigit(waitingSquares[group], waiting.pawnCount, moverPawns);
+        const IndexDigit digit = PawnSquaresDigit(waitingSquares[group], waiting.pawnCount, moverPawns);
         index = index * digit.radix + digit.value;
     }
     return index;

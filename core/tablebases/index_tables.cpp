@@ -3,12 +3,12 @@
 u8 SquareEnumeration[EnumerationKindCount][64][64];
 u8 SquareCount[EnumerationKindCount][64];
 
-CPawnOffsets SingleOffsets[EnumerationKindCount];
-CPawnlessOffsets SingleOffsetsPawnless[EnumerationKindCount];
-CPawnOffsets PairOffsets[EnumerationKindCount][EnumerationKindCount];
-CPawnlessOffsets PairOffsetsPawnless[EnumerationKindCount][EnumerationKindCount];
-CPawnOffsets TripleOffsets[EnumerationKindCount][EnumerationKindCount][EnumerationKindCount];
-CPawnlessOffsets TripleOffsetsPawnless[EnumerationKindCount][EnumerationKindCount][EnumerationKindCount];
+PawnOffsets SingleOffsets[EnumerationKindCount];
+PawnlessOffsets SingleOffsetsPawnless[EnumerationKindCount];
+PawnOffsets PairOffsets[EnumerationKindCount][EnumerationKindCount];
+PawnlessOffsets PairOffsetsPawnless[EnumerationKindCount][EnumerationKindCount];
+PawnOffsets TripleOffsets[EnumerationKindCount][EnumerationKindCount][EnumerationKindCount];
+PawnlessOffsets TripleOffsetsPawnless[EnumerationKindCount][EnumerationKindCount][EnumerationKindCount];
 
 namespace {
 
@@ -59,7 +59,7 @@ u32 Placements(const int* kinds, int count, int first, int second)
 // Fills the offsets of one combination over a king-pair table by the running total of placements.
 template <int Pairs>
 void BuildPlacementOffsets(const tablebase_detail::KingPairTable& kingPairs, const int* kinds, int count,
-                           CPlacementOffsets<Pairs>& offsets)
+                           PlacementOffsets<Pairs>& offsets)
 {
     u32 total = 0;
     for (int first = 0; first < 64; ++first)

@@ -105,20 +105,20 @@ extern u8 SquareCount[EnumerationKindCount][64];
 // Running offsets by king-pair number for one combination of the moving side's pieces, and the
 // number of positions of the combination over all king pairs.
 template <int Pairs>
-struct CPlacementOffsets {
+struct PlacementOffsets {
     u32 offset[Pairs];
     u32 total;
 };
-using CPawnOffsets = CPlacementOffsets<KingPairCount>;
-using CPawnlessOffsets = CPlacementOffsets<KingPairCountPawnless>;
+using PawnOffsets = PlacementOffsets<KingPairCount>;
+using PawnlessOffsets = PlacementOffsets<KingPairCountPawnless>;
 
 // Indexed by the kinds in decreasing order. Pairs and triples pair the free pawn kind only with itself.
-extern CPawnOffsets SingleOffsets[EnumerationKindCount];
-extern CPawnlessOffsets SingleOffsetsPawnless[EnumerationKindCount];
-extern CPawnOffsets PairOffsets[EnumerationKindCount][EnumerationKindCount];
-extern CPawnlessOffsets PairOffsetsPawnless[EnumerationKindCount][EnumerationKindCount];
-extern CPawnOffsets TripleOffsets[EnumerationKindCount][EnumerationKindCount][EnumerationKindCount];
-extern CPawnlessOffsets TripleOffsetsPawnless[EnumerationKindCount][EnumerationKindCount][EnumerationKindCount];
+extern PawnOffsets SingleOffsets[EnumerationKindCount];
+extern PawnlessOffsets SingleOffsetsPawnless[EnumerationKindCount];
+extern PawnOffsets PairOffsets[EnumerationKindCount][EnumerationKindCount];
+extern PawnlessOffsets PairOffsetsPawnless[EnumerationKindCount][EnumerationKindCount];
+extern PawnOffsets TripleOffsets[EnumerationKindCount][EnumerationKindCount][EnumerationKindCount];
+extern PawnlessOffsets TripleOffsetsPawnless[EnumerationKindCount][EnumerationKindCount][EnumerationKindCount];
 
 // Builds the start-up tables once; a second call does nothing. Needs the lookup tables.
 void BuildEnumerationTables();
@@ -131,7 +131,7 @@ int ThirdPieceSquare(const CTablebaseBoard& board, int type);
 // ---- Digit arithmetic of the numbering ----
 
 // One mixed-radix digit of an index.
-struct CDigit {
+struct IndexDigit {
     u32 value;
     u32 radix;
 };
@@ -160,7 +160,7 @@ inline u64 SquaresBelow(int square) { return SquareMask[square] - 1; }
 
 // A group of the moving side, of kind `kind`, on `squares` (increasing): its ordinals relative to the
 // other king, one less above the own king when the kind may stand there.
-inline CDigit MoverGroupDigit(int kind, int moverKing, int waitingKing, const int* squares, int size)
+inline IndexDigit MoverGroupDigit(int kind, int moverKing, int waitingKing, const int* squares, int size)
 {
     const u8* ordinal = SquareEnumeration[kind][waitingKing];
     const bool kingCounted = ordinal[moverKing] != NotEnumerated;
@@ -172,7 +172,7 @@ inline CDigit MoverGroupDigit(int kind, int moverKing, int waitingKing, const in
 }
 
 // A group numbered among the squares that `occupied` leaves free.
-inline CDigit FreeSquaresDigit(const int* squares, int size, u64 occupied)
+inline IndexDigit FreeSquaresDigit(const int* squares, int size, u64 occupied)
 {
     int ordinals[3];
     for (int i = 0; i < size; ++i)
@@ -181,7 +181,7 @@ inline CDigit FreeSquaresDigit(const int* squares, int size, u64 occupied)
 }
 
 // A group of pawns numbered among the 48 pawn squares less `pawnsOut`.
-inline CDigit PawnSquaresDigit(const int* squares, int size, u64 pawnsOut)
+inline IndexDigit PawnSquaresDigit(const int* squares, int size, u64 pawnsOut)
 {
     int ordinals[3];
     for (int i = 0; i < size; ++i)

@@ -18,7 +18,7 @@ constinit i32 CompressedFileCount = 0;
 namespace {
 
 // One class side looked for in one directory: registered, absent, or a fatal failure.
-struct CSideOutcome {
+struct SideOutcome {
     bool registered = false;
     CString failureText;
 };
@@ -97,11 +97,100 @@ u64 CompressedTableEntries(const CompressedFileInfo& information, bool wide)
     return u64{information.blockCount - 1} * (TablebaseBlockBytes / 2) + information.lastBlockSize / 2;
 }
 
-CSideOutcome RegisterSide(const CString& directory, int id, int side)
+// The file of one class side in one directory: the plain name, then the compressed spellings
+// kqk.nbw.emd, kqk_nbw.emd and kqknbw.emd, the first that opens; no file when none does.
+struct FoundFile {
+    OpenFile file;
+    CString path;
+    bool compressed = false;
+};
+
+FoundFile FindTableFile(const CString& directory, const char* className, int side)
+{
+    const CString base = (directory.IsEmpty() ? CString() : directory + "/") + className;
+    const char* extension = side == 0 ? "nbw" : "nbb";
+    const CString candidates[] = {base + "." + extension, base + "." + extension + ".emd",
+                                  base + "_" + extension + ".emd", base + extension + ".emd"};
+    FoundFile found;
+    for (const CString& candidate : candidates) {
+        found.file.reset(OpenTableFile(candidate));
+        if (found.file) {
+            found.path = candidate;
+            break;
+        }
+        found.compressed = true;
+    }
+    return found;
+}
+
+// What registration learns from a file: the length it checks against the compiled-in one, the
+// entries an index may reach, and a compressed file's information; or the fatal line.
+struct MeasuredFile {
+    u64 length = 0;
+    u64 entries = 0;
+    std::unique_ptr<CompressedFileInfo> information;
+    CString failureText;
+};
+
+// A plain file: its length is its size. A wide class's length is not measured (the compiled-in one
+// stands), but its entries are counted for the bound of an index.
+MeasuredFile MeasurePlainFile(std::FILE* file, const CString& path, bool wide, u64 expectedLength)
+{
+    MeasuredFile measured;
+    const i64 bytes = platform::FileLength(file);
+    if (wide) {
+        measured.length = expectedLength;
+        measured.entries = bytes < 0 ? 0 : static_cast<u64>(bytes) / 2;
+    } else if (bytes < 0) {
+        measured.failureText = PathLine("*** Seek in %s failed\n", path);
+    } else {
+        measured.length = measured.entries = static_cast<u64>(bytes);
+    }
+    return measured;
+}
+
+// A compressed file: its header and its block size, then its length from its blocks.
+MeasuredFile MeasureCompressedFile(std::FILE* file, const CString& path, bool wide)
+{
+    MeasuredFile measured;
+    CompressedHeaderCheck check = CheckCompressedTableHeader(file, path.GetString());
+    if (!check.failureText.IsEmpty()) {
+        measured.failureText = check.failureText;
+        return measured;
+    }
+    measured.information = std::move(check.information);
+    measured.length = measured.entries = CompressedTableEntries(*measured.information, wide);
+    return measured;
+}
+
+// Keeps the side's own copy of the path, its 32 empty chain heads and its information: the side is
+// registered exactly when its chain heads are present. The fatal line when memory runs out, else
+// empty.
+CString KeepRegistration(TablebaseDescriptor& descriptor, int side, const CString& path,
+                         std::unique_ptr<CompressedFileInfo> information)
+{
+    const std::size_t nameBytes = static_cast<std::size_t>(path.GetLength()) + 1;
+    char* name = new (std::nothrow) char[nameBytes];
+    if (name == nullptr)
+        return MemoryLine(nameBytes);
+    std::memcpy(name, path.GetString(), nameBytes);
+    TablebaseCacheBlock** heads = new (std::nothrow) TablebaseCacheBlock*[TablebaseChainCount]();
+    if (heads == nullptr) {
+        delete[] name;
+        return MemoryLine(TablebaseChainCount * sizeof(TablebaseCacheBlock*));
+    }
+    descriptor.fileName[side] = name;
+    descriptor.hashHeads[side] = heads;
+    descriptor.decodeInfo[side] = information.release();
+    return CString();
+}
+
+SideOutcome RegisterSide(const CString& directory, int id, int side)
 {
     TablebaseDescriptor& descriptor = TablebaseDescriptors[id];
     const bool wide = (descriptor.flags & TablebaseWideValues) != 0;
-    CSideOutcome outcome;
+    const u64 expectedLength = descriptor.expectedLength[side];
+    SideOutcome outcome;
 
     // 1. The first directory in the list that holds the side wins.
     if (descriptor.fileName[side] != nullptr) {
@@ -109,87 +198,44 @@ CSideOutcome RegisterSide(const CString& directory, int id, int side)
         return outcome;
     }
 
-    // 2. The plain file, then the compressed spellings: kqk.nbw.emd, kqk_nbw.emd, kqknbw.emd.
-    const CString base = (directory.IsEmpty() ? CString() : directory + "/") + descriptor.name;
-    const char* extension = side == 0 ? "nbw" : "nbb";
-    const CString candidates[] = {base + "." + extension, base + "." + extension + ".emd",
-                                  base + "_" + extension + ".emd", base + extension + ".emd"};
-    CString path;
-    OpenFile file;
-    bool compressed = false;
-    for (const CString& candidate : candidates) {
-        file.reset(OpenTableFile(candidate));
-        if (file) {
-            path = candidate;
-            break;
-        }
-        compressed = true;
-    }
-    if (!file)
+    // 2. The plain file, then the compressed spellings.
+    FoundFile found = FindTableFile(directory, descriptor.name, side);
+    if (!found.file)
         return outcome;
 
-    u64 length = descriptor.expectedLength[side];
-    u64 entries = 0;
-    std::unique_ptr<CompressedFileInfo> information;
-    if (!compressed) {
-        // 3. A plain file: its length must be the compiled-in one. A wide class's length is not
-        // checked, but its entries are counted for the bound of an index.
-        const i64 bytes = platform::FileLength(file.get());
-        if (wide) {
-            entries = bytes < 0 ? 0 : static_cast<u64>(bytes) / 2;
-        } else {
-            if (bytes < 0) {
-                outcome.failureText = PathLine("*** Seek in %s failed\n", path);
-                return outcome;
-            }
-            length = entries = static_cast<u64>(bytes);
-        }
-    } else {
-        // 4. A compressed file: its header, its block size, then its length.
+    // 3.-4. Its length, which must be the compiled-in one where that is not 0: a plain file's size,
+    // or a compressed file's from its checked header.
+    MeasuredFile measured;
+    if (found.compressed) {
         ++CompressedFileCount;
-        CompressedHeaderCheck check = CheckCompressedTableHeader(file.get(), path.GetString());
-        if (!check.failureText.IsEmpty()) {
-            outcome.failureText = check.failureText;
-            return outcome;
-        }
-        information = std::move(check.information);
-        length = entries = CompressedTableEntries(*information, wide);
+        measured = MeasureCompressedFile(found.file.get(), found.path, wide);
+    } else {
+        measured = MeasurePlainFile(found.file.get(), found.path, wide, expectedLength);
     }
-    if (length != descriptor.expectedLength[side] && descriptor.expectedLength[side] != 0) {
-        outcome.failureText = PathLine("*** %s corrupted\n", path);
+    if (!measured.failureText.IsEmpty()) {
+        outcome.failureText = measured.failureText;
+        return outcome;
+    }
+    if (measured.length != expectedLength && expectedLength != 0) {
+        outcome.failureText = PathLine("*** %s corrupted\n", found.path);
         return outcome;
     }
 
     // 5. The length is the side's from now on; the cache opens the file again on first use.
-    if (length <= 0xFFFFFFFFu)
-        descriptor.expectedLength[side] = static_cast<u32>(length);
-    descriptor.tableEntries[side] = entries;
-    file.reset();
+    if (measured.length <= 0xFFFFFFFFu)
+        descriptor.expectedLength[side] = static_cast<u32>(measured.length);
+    descriptor.tableEntries[side] = measured.entries;
+    found.file.reset();
 
     // 6. The class's material leads to it from now on.
     if (!EnterMaterialKey(descriptor)) {
-        outcome.failureText = PathLine("*** Unable to register %s\n", path);
+        outcome.failureText = PathLine("*** Unable to register %s\n", found.path);
         return outcome;
     }
 
-    // 7. The side is registered exactly when its chain heads are present.
-    const std::size_t nameBytes = static_cast<std::size_t>(path.GetLength()) + 1;
-    char* name = new (std::nothrow) char[nameBytes];
-    if (name == nullptr) {
-        outcome.failureText = MemoryLine(nameBytes);
-        return outcome;
-    }
-    std::memcpy(name, path.GetString(), nameBytes);
-    TablebaseCacheBlock** heads = new (std::nothrow) TablebaseCacheBlock*[TablebaseChainCount]();
-    if (heads == nullptr) {
-        delete[] name;
-        outcome.failureText = MemoryLine(TablebaseChainCount * sizeof(TablebaseCacheBlock*));
-        return outcome;
-    }
-    descriptor.fileName[side] = name;
-    descriptor.hashHeads[side] = heads;
-    descriptor.decodeInfo[side] = information.release();
-    outcome.registered = true;
+    // 7.-8. The side's registration.
+    outcome.failureText = KeepRegistration(descriptor, side, found.path, std::move(measured.information));
+    outcome.registered = outcome.failureText.IsEmpty();
     return outcome;
 }
 
@@ -206,9 +252,9 @@ int TablebaseClassPieces(int id)
     return id >= 1 ? 3 : 0;
 }
 
-CTablebaseRegistration RegisterTablebases(const CString& directoryList)
+TablebaseRegistration RegisterTablebases(const CString& directoryList)
 {
-    CTablebaseRegistration registration;
+    TablebaseRegistration registration;
 
     // 1. Files the cache holds open belong to the registrations about to be released; the blocks
     // it holds too.
@@ -235,7 +281,7 @@ CTablebaseRegistration RegisterTablebases(const CString& directoryList)
         for (int id = 1; present && id < TablebaseClassCount; ++id) {
             const int sides = (TablebaseDescriptors[id].flags & TablebaseSymmetric) ? 1 : 2;
             for (int side = 0; side < sides; ++side) {
-                const CSideOutcome outcome = RegisterSide(directory, id, side);
+                const SideOutcome outcome = RegisterSide(directory, id, side);
                 if (!outcome.failureText.IsEmpty()) {
                     registration.failureText = outcome.failureText;
                     return registration;
@@ -266,7 +312,7 @@ CTablebaseRegistration RegisterTablebases(const CString& directoryList)
 
 i32 InitTablebases(const CString& directoryList)
 {
-    const CTablebaseRegistration registration = RegisterTablebases(directoryList);
+    const TablebaseRegistration registration = RegisterTablebases(directoryList);
     if (!registration.failureText.IsEmpty())
         EndStartUp(registration.failureText);
     return registration.maxPieces;
@@ -286,7 +332,7 @@ bool RegisterTablebaseFile(const CString& directory, int id, int side)
         side = 0;
     BuildEnumerationTables();
     BuildMaterialTree();
-    const CSideOutcome outcome = RegisterSide(directory, id, side);
+    const SideOutcome outcome = RegisterSide(directory, id, side);
     if (!outcome.failureText.IsEmpty())
         EndStartUp(outcome.failureText);
     return outcome.registered;

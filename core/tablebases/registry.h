@@ -35,11 +35,11 @@ bool RegisterTablebaseFile(const CString& directory, int id, int side);
 
 // What InitTablebases does, without ending the process: the largest piece count, or the fatal line
 // ("*** ...\n") of the first failure, where the registration stopped.
-struct CTablebaseRegistration {
+struct TablebaseRegistration {
     i32 maxPieces = 0;
     CString failureText;
 };
-CTablebaseRegistration RegisterTablebases(const CString& directoryList);
+TablebaseRegistration RegisterTablebases(const CString& directoryList);
 
 // The piece count of a class id, kings included: 3 to 6 (0 for the placeholder).
 int TablebaseClassPieces(int id);

@@ -5,7 +5,8 @@
 #include "core/board/position.h"
 
 // One side of a material class, seen in the probed position: a copy of the position and which
-// colour this side plays there.
+// colour this side plays there. The one type of the tablebase code with the program's C: it is the
+// program's CPosition, seen from one side.
 struct CTablebaseBoard {
     CPosition position;
     u8 strongSideIsWhite;  // 1 when this board's side plays White, 0 when it plays Black

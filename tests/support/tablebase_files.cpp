@@ -26,7 +26,7 @@ bool CountingLoader(TablebaseDescriptor& descriptor, int side, u32 block, u8* sl
 void ForgetTablebases()
 {
     ScratchDirectory empty;
-    const CTablebaseRegistration registration = RegisterTablebases(empty.Path("").c_str());
+    const TablebaseRegistration registration = RegisterTablebases(empty.Path("").c_str());
     EXPECT_EQ(registration.maxPieces, 0);
     EXPECT_TRUE(registration.failureText.IsEmpty());
 }
@@ -44,7 +44,7 @@ void TablebaseFilesTest::TearDown()
 
 i32 RegisterAndLayOut(const std::string& directory)
 {
-    const CTablebaseRegistration registration = RegisterTablebases(directory.c_str());
+    const TablebaseRegistration registration = RegisterTablebases(directory.c_str());
     EXPECT_TRUE(registration.failureText.IsEmpty()) << registration.failureText.GetString();
     LayOutTablebaseCache();
     return registration.maxPieces;

@@ -34,7 +34,7 @@ void EnsureTablebaseTables()
 std::vector<CClassPiece> ClassPieces(int id)
 {
     std::vector<CClassPiece> pieces;
-    const CClassRecipe recipe = ClassRecipe(id);
+    const ClassRecipe recipe = ClassRecipeOf(id);
     for (int side = 0; side < 2; ++side)
         for (int g = 0; g < recipe.sides[side].groupCount; ++g)
             pieces.push_back({side == 0 ? White : Black, recipe.sides[side].groups[g].type,
@@ -135,7 +135,7 @@ std::string ImageMismatch(int id, int side, const CClassBoards& boards, int enPa
 {
     const TablebaseIndexFunction calculator = TablebaseDescriptors[id].indexFunction[side];
     const u32 index = calculator(boards.first, boards.second, enPassantSquare, 0);
-    const bool pawns = ClassRecipe(id).hasPawns;
+    const bool pawns = ClassRecipeOf(id).hasPawns;
     const int whiteKing = boards.first.position.whiteKingSq;
     const int blackKing = boards.first.position.blackKingSq;
     const bool kingsOnDiagonal =
@@ -170,7 +170,7 @@ std::string ImageMismatch(int id, int side, const CClassBoards& boards, int enPa
 
 u32 NumberedLength(int id, int side)
 {
-    const bool pawns = ClassRecipe(id).hasPawns;
+    const bool pawns = ClassRecipeOf(id).hasPawns;
     const int kingPairs[2][2] = {{pawns ? D8 : D4, H8}, {D1, H1}};
     const TablebaseIndexFunction calculator = TablebaseDescriptors[id].indexFunction[side];
     u32 largest = 0;

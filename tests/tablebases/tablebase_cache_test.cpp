@@ -647,7 +647,7 @@ TEST_F(TablebaseCache, RegisteringAgainWithAFullCache)
 
     // 2. knnkn again, from other files: every block is loaded anew, in any order.
     {
-        const CTablebaseRegistration registration = RegisterTablebases(second.c_str());
+        const TablebaseRegistration registration = RegisterTablebases(second.c_str());
         ASSERT_TRUE(registration.failureText.IsEmpty()) << registration.failureText.GetString();
         EXPECT_EQ(registration.maxPieces, 5);
     }
@@ -666,7 +666,7 @@ TEST_F(TablebaseCache, RegisteringAgainWithAFullCache)
 
     // 3. knnkn no longer registered, its blocks filling the cache: knnkb's blocks take their place.
     {
-        const CTablebaseRegistration registration = RegisterTablebases(third.c_str());
+        const TablebaseRegistration registration = RegisterTablebases(third.c_str());
         ASSERT_TRUE(registration.failureText.IsEmpty()) << registration.failureText.GetString();
         EXPECT_EQ(registration.maxPieces, 5);
     }

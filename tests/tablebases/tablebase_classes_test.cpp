@@ -42,7 +42,7 @@ TEST(TablebaseClasses, DescriptorTable)
             EXPECT_EQ(d.expectedLength[0], d.expectedLength[1]);
         }
         EXPECT_EQ((d.flags & TablebaseWideValues) != 0, id == 151 || id == 152 || id == 153 || id == 162);
-        pawnClasses += ClassRecipe(id).hasPawns ? 1 : 0;
+        pawnClasses += ClassRecipeOf(id).hasPawns ? 1 : 0;
     }
     EXPECT_EQ(pawnClasses, 61);
     EXPECT_STREQ(TablebaseDescriptors[36].name, "kppkp");
@@ -52,17 +52,17 @@ TEST(TablebaseClasses, DescriptorTable)
 
 TEST(TablebaseClasses, RecipesFollowTheName)
 {
-    const CClassRecipe kbbnk = ClassRecipe(119);
+    const ClassRecipe kbbnk = ClassRecipeOf(119);
     EXPECT_EQ(kbbnk.sides[0].groupCount, 2);
     EXPECT_EQ(kbbnk.sides[0].groups[0].type, Bishop);
     EXPECT_EQ(kbbnk.sides[0].groups[0].size, 2);
     EXPECT_EQ(kbbnk.sides[0].groups[1].type, Knight);
     EXPECT_EQ(kbbnk.sides[1].pieceCount, 0);
-    const CClassRecipe kqpkp = ClassRecipe(86);
+    const ClassRecipe kqpkp = ClassRecipeOf(86);
     EXPECT_TRUE(kqpkp.hasPawns);
     EXPECT_EQ(kqpkp.sides[0].pawnCount, 1);
     EXPECT_EQ(kqpkp.sides[1].groups[0].type, Pawn);
-    EXPECT_FALSE(ClassRecipe(146).hasPawns);
+    EXPECT_FALSE(ClassRecipeOf(146).hasPawns);
 }
 
 TEST(TablebaseClasses, MaterialTree)

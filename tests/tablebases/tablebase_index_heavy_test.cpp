@@ -42,7 +42,7 @@ TEST_P(CanonicalPositions, IndicesAreUniqueAndShared)
 {
     const int id = GetParam();
     const TablebaseDescriptor& descriptor = TablebaseDescriptors[id];
-    const bool pawns = ClassRecipe(id).hasPawns;
+    const bool pawns = ClassRecipeOf(id).hasPawns;
     for (int side = 0; side < 2; ++side) {
         const u32 length = descriptor.expectedLength[side];
         const TablebaseIndexFunction calculator = descriptor.indexFunction[side];

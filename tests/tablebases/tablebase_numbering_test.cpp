@@ -30,7 +30,7 @@ TEST_P(TablebaseNumbering, ImagesShareTheIndex)
 {
     constexpr long Stride = 97;
     const int id = GetParam();
-    const bool pawns = ClassRecipe(id).hasPawns;
+    const bool pawns = ClassRecipeOf(id).hasPawns;
     const int kingPairs[][2] = {{A1, C3}, {B1, D1}, {pawns ? D8 : D4, H8}, {C2, F5}, {D1, A8}};
     for (int side = 0; side < 2; ++side)
         for (const auto& kings : kingPairs) {

@@ -101,7 +101,7 @@ TEST_F(TablebaseRegistry, FirstDirectoryInTheListWins)
 
     for (const char* separator : {";", ","}) {
         SCOPED_TRACE(separator);
-        const CTablebaseRegistration registration = RegisterTablebases((a + separator + b).c_str());
+        const TablebaseRegistration registration = RegisterTablebases((a + separator + b).c_str());
         EXPECT_TRUE(registration.failureText.IsEmpty());
         EXPECT_EQ(registration.maxPieces, 3);
         EXPECT_EQ(FileName(Krk, 0), a + "/krk.nbw");
