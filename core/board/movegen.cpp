@@ -188,18 +188,16 @@ inline bool IsSlider(int piece)
     return type == Bishop || type == Rook || type == Queen;
 }
 
+// The kinds of evasion, in the order GenerateEvasionsFor produces them; the numbers are its steps.
+
+// 1. Every enemy piece that checks the king on `king`. Enemy pawns are read from the board, guarded
+// at the edges.
 template <int Us>
-u32 GenerateEvasionsFor(const CPosition& p, CMove* list)
+inline u64 Checkers(const CPosition& p, int king)
 {
     constexpr int Them = 1 - Us;
     constexpr int sign = Us == White ? 1 : -1;
-    constexpr int forward = Us == White ? 8 : -8;
-    CMove* out = list;
-    const int king = KingSquare(p, Us);
-    const u64 own = PiecesOf(p, Us);
     const u64 occupied = p.allPieces;
-
-    // 1. Checkers. Enemy pawns are read from the board, guarded at the edges.
     u64 checkers = 0;
     const int kingFile = FileOf(king);
     const int pawnLeft = Us == White ? king + 7 : king - 9;
@@ -215,21 +213,17 @@ u32 GenerateEvasionsFor(const CPosition& p, CMove* list)
     if (enemyKing >= 0)
         checkers |= KingAttacks[king] & SquareMask[enemyKing];
     checkers |= KnightAttacks[king] & PieceBoard(p, Them, Knight);
-    const int count = PopCount(checkers);
-    if (count == 0)
-        return 0;
+    return checkers;
+}
 
-    // 2. Check lines: only a slider has one.
-    const int first = LowestBit(checkers);
-    const int d1 = IsSlider(p.board[first]) ? DirectionTable[king][first] : -1;
-    int d2 = -1;
-    if (count == 2) {
-        const int second = HighestBit(checkers);
-        d2 = IsSlider(p.board[second]) ? DirectionTable[king][second] : -1;
-    }
-
-    // 3. King moves; a step straight back along a checking line is still attacked.
-    for (u64 set = KingAttacks[king] & ~own; set;) {
+// 3. King moves, given the directions d1 and d2 of the checking lines (-1 for none). A step straight
+// back along a checking line is still attacked once the king has left its square; without a line
+// (a pawn or a knight checks first) every step is left to the caller's legality test.
+template <int Us>
+inline CMove* AddKingEvasions(const CPosition& p, CMove* out, int king, int d1, int d2)
+{
+    constexpr int Them = 1 - Us;
+    for (u64 set = KingAttacks[king] & ~PiecesOf(p, Us); set;) {
         const int to = NextSquare<Us>(set);
         if (d1 >= 0) {
             const int m = DirectionTable[king][to];
@@ -240,13 +234,17 @@ u32 GenerateEvasionsFor(const CPosition& p, CMove* list)
         }
         *out++ = BuildMove(king, to, King, CapturedOn(p, to));
     }
+    return out;
+}
 
-    // 4. Double check: only the king can move.
-    if (count >= 2)
-        return static_cast<u32>(out - list);
-
-    // 5a. Pawn captures of the checker, each followed by the en-passant capture from that side.
-    const int checker = first;
+// 5a. Pawn captures of the single checker, from the file-a side and then from the file-h side, each
+// followed by the en-passant capture from that side when the checker is the pawn that has just
+// made its double step.
+template <int Us>
+inline CMove* AddPawnCapturesOfChecker(const CPosition& p, CMove* out, int checker)
+{
+    constexpr int sign = Us == White ? 1 : -1;
+    constexpr int forward = Us == White ? 8 : -8;
     const int checkerFile = FileOf(checker);
     const bool epOnChecker = (p.flags & FlagEnPassant) && EnPassantSquare(p) == checker + forward;
     const bool lastRank = RankOf(checker) == (Us == White ? 7 : 0);
@@ -264,36 +262,47 @@ u32 GenerateEvasionsFor(const CPosition& p, CMove* list)
         if (epOnChecker && p.board[beside] == sign * Pawn && !IsPinned(p, beside))
             *out++ = BuildEnPassant(beside, checker + forward);
     }
+    return out;
+}
 
-    // 5b. Blocking pushes against a slider: double pushes first, then single pushes.
-    const bool sliderCheck = IsSlider(p.board[checker]);
-    const u64 between = sliderCheck ? BetweenMask[king][checker] : 0;
-    if (between) {
-        const int doubleRank = Us == White ? 3 : 4;
-        for (u64 set = between & (0xFFULL << (8 * doubleRank)); set;) {
-            const int to = NextSquare<Us>(set);
-            const int from = to - 2 * forward;
-            if (p.board[from] == sign * Pawn && !p.board[to - forward] && !IsPinned(p, from))
-                *out++ = BuildMove(from, to, Pawn);
-        }
-        for (u64 set = between; set;) {
-            const int to = NextSquare<Us>(set);
-            const int from = to - forward;
-            if (from < 0 || from >= 64 || p.board[from] != sign * Pawn || IsPinned(p, from))
-                continue;
-            if (RankOf(to) == (Us == White ? 7 : 0))
-                out = AddPromotions(out, from, to, 0);
-            else
-                *out++ = BuildMove(from, to, Pawn);
-        }
+// 5b. Pawn pushes onto the squares between the king and a checking slider (`between`, empty for any
+// other checker): double pushes first, then single pushes.
+template <int Us>
+inline CMove* AddBlockingPushes(const CPosition& p, CMove* out, u64 between)
+{
+    constexpr int sign = Us == White ? 1 : -1;
+    constexpr int forward = Us == White ? 8 : -8;
+    if (!between)
+        return out;
+    const int doubleRank = Us == White ? 3 : 4;
+    for (u64 set = between & (0xFFULL << (8 * doubleRank)); set;) {
+        const int to = NextSquare<Us>(set);
+        const int from = to - 2 * forward;
+        if (p.board[from] == sign * Pawn && !p.board[to - forward] && !IsPinned(p, from))
+            *out++ = BuildMove(from, to, Pawn);
     }
+    for (u64 set = between; set;) {
+        const int to = NextSquare<Us>(set);
+        const int from = to - forward;
+        if (from < 0 || from >= 64 || p.board[from] != sign * Pawn || IsPinned(p, from))
+            continue;
+        if (RankOf(to) == (Us == White ? 7 : 0))
+            out = AddPromotions(out, from, to, 0);
+        else
+            *out++ = BuildMove(from, to, Pawn);
+    }
+    return out;
+}
 
-    // 6. Pieces that capture the checker or block its line.
-    const u64 targets = SquareMask[checker] | between;
+// 6. Knights, bishops, rooks and queens that are not pinned and reach `targets` (the checker, and
+// the squares between it and the king when it is a slider).
+template <int Us>
+inline CMove* AddPieceEvasions(const CPosition& p, CMove* out, u64 targets)
+{
     for (int type = Knight; type <= Queen; ++type) {
         for (u64 pieces = PieceBoard(p, Us, type); pieces;) {
             const int from = NextSquare<Us>(pieces);
-            const u64 attacks = PieceAttacks(type, from, occupied) & targets;
+            const u64 attacks = PieceAttacks(type, from, p.allPieces) & targets;
             if (!attacks || IsPinned(p, from))
                 continue;
             for (u64 set = attacks; set;) {
@@ -302,6 +311,45 @@ u32 GenerateEvasionsFor(const CPosition& p, CMove* list)
             }
         }
     }
+    return out;
+}
+
+template <int Us>
+u32 GenerateEvasionsFor(const CPosition& p, CMove* list)
+{
+    CMove* out = list;
+    const int king = KingSquare(p, Us);
+
+    // 1. Checkers.
+    const u64 checkers = Checkers<Us>(p, king);
+    const int count = PopCount(checkers);
+    if (count == 0)
+        return 0;
+
+    // 2. Check lines: only a slider has one.
+    const int first = LowestBit(checkers);
+    const int d1 = IsSlider(p.board[first]) ? DirectionTable[king][first] : -1;
+    int d2 = -1;
+    if (count == 2) {
+        const int second = HighestBit(checkers);
+        d2 = IsSlider(p.board[second]) ? DirectionTable[king][second] : -1;
+    }
+
+    // 3. King moves.
+    out = AddKingEvasions<Us>(p, out, king, d1, d2);
+
+    // 4. Double check: only the king can move.
+    if (count >= 2)
+        return static_cast<u32>(out - list);
+
+    // 5. Pawns against the single checker: captures (en passant included), then blocking pushes.
+    const int checker = first;
+    const u64 between = IsSlider(p.board[checker]) ? BetweenMask[king][checker] : 0;
+    out = AddPawnCapturesOfChecker<Us>(p, out, checker);
+    out = AddBlockingPushes<Us>(p, out, between);
+
+    // 6. Pieces that capture the checker or block its line.
+    out = AddPieceEvasions<Us>(p, out, SquareMask[checker] | between);
     return static_cast<u32>(out - list);
 }
 

@@ -1,6 +1,8 @@
 #include "core/engine/engine.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "core/io/config_store.h"
 
@@ -8,11 +10,11 @@ namespace {
 
 // The search copy starts as a new position would (everything zero, then the empty position) and
 // then takes the game's position.
-void InitSearchPosition(CSearchPosition& searchPos, const CPosition& game)
+void InitSearchPosition(CSearchPosition& searchPos, const CPosition& position)
 {
     std::memset(static_cast<void*>(&searchPos), 0, sizeof searchPos);
     SetEmptyPosition(searchPos);
-    CopyPosition(searchPos, game);
+    CopyPosition(searchPos, position);
     searchPos.rootDepth = 0;
     searchPos.nodes = 0;
     searchPos.useTablebases = 1;
@@ -23,7 +25,7 @@ void InitSearchPosition(CSearchPosition& searchPos, const CPosition& game)
 // A failure part-way (the hints or a text cannot be allocated) destroys the members already
 // built, in reverse, and the exception reaches the caller.
 CEngine::CEngine(CPosition* gamePosition, u8 xboardFlag, u8 postFlag)
-    : game(gamePosition),
+    : position(gamePosition),
       tellCommand(ConfigStore.GetString("tell_command", "")),
       rootCount(0),
       movesLeft(0),
@@ -49,13 +51,13 @@ CEngine::CEngine(CPosition* gamePosition, u8 xboardFlag, u8 postFlag)
       useTablebasesInSearch(1),
       newBest(0)
 {
-    InitSearchPosition(searchPos, *game);
+    InitSearchPosition(searchPos, *position);
     std::memset(rootMoves, 0, sizeof rootMoves);
     std::memset(rootNodes, 0, sizeof rootNodes);
     std::memset(rootScores, 0, sizeof rootScores);
     std::memset(rootBookWeights, 0, sizeof rootBookWeights);
     std::memset(pvLine, 0, sizeof pvLine);
-    std::memset(rootStatus, 0, sizeof rootStatus);
+    std::fill(std::begin(rootStatus), std::end(rootStatus), RootMoveNotStarted);
 }
 
 void CEngine::ClearSearchCounters()

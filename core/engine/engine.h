@@ -13,6 +13,13 @@
 #include "core/types.h"
 #include "platform/cstring.h"
 
+// Where a root move stands in the current pass. One byte each: the root list holds MaxMoves of them.
+enum RootMoveStatus : u8 {
+    RootMoveNotStarted = 0,
+    RootMoveSearching = 1,  // started, not finished (an interrupted pass leaves it so)
+    RootMoveDone = 2,       // searched to the end: its score counts
+};
+
 class CEngine {
 public:
     // Reads show_detailed_thinking, optimize_time, use_hints and tell_command from the
@@ -28,7 +35,7 @@ public:
 
     // The game's position (not owned). Every root operation makes and unmakes moves on it and
     // restores it before returning.
-    CPosition* game;
+    CPosition* position;
     // The search copy, used by the depth-0 scoring of the root moves.
     CSearchPosition searchPos;
     CHints hints;
@@ -72,7 +79,7 @@ public:
     i32 rootScores[MaxMoves];       // from the engine's point of view
     i32 rootBookWeights[MaxMoves];  // opening-book weight of each root move
     CMove pvLine[MaxSearchPly];     // the moves of the last principal variation text
-    i32 rootStatus[MaxMoves];       // per pass: 0 not started, 1 being searched, 2 done
+    RootMoveStatus rootStatus[MaxMoves];  // per pass
 };
 
 // The largest value of the node counters of a move choice.

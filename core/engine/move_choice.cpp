@@ -50,10 +50,10 @@ void AdoptNewBest(CEngine& engine, int index)
 // The root move recaptures on the square the opponent's last move went to.
 bool IsRecapture(const CEngine& engine)
 {
-    const CPosition& game = *engine.game;
-    if (game.ply <= 0)
+    const CPosition& position = *engine.position;
+    if (position.ply <= 0)
         return false;
-    const CMove last = game.moveHistory[game.ply - 1];
+    const CMove last = position.moveHistory[position.ply - 1];
     return last != 0 && MoveTo(engine.rootMoves[0]) == MoveTo(last);
 }
 
@@ -61,7 +61,7 @@ bool IsRecapture(const CEngine& engine)
 void StartPass(CEngine& engine)
 {
     for (int i = 0; i < engine.rootCount; ++i)
-        engine.rootStatus[i] = 0;
+        engine.rootStatus[i] = RootMoveNotStarted;
     RootAlpha = engine.alpha;
     RootBeta = engine.beta;
     engine.nextRootIndex = 0;
@@ -98,8 +98,8 @@ void RunIteration(CEngine& engine, CMoveChoiceState& state)
         if (engine.bestIndex < 0)
             continue;
         // An interrupted pass counts only when it has seen the first two moves.
-        const bool firstTwoDone =
-            engine.rootStatus[0] == 2 && (engine.rootCount == 1 || engine.rootStatus[1] == 2);
+        const bool firstTwoDone = engine.rootStatus[0] == RootMoveDone &&
+                                  (engine.rootCount == 1 || engine.rootStatus[1] == RootMoveDone);
         if (!firstTwoDone && engine.score < engine.beta) {
             engine.bestIndex = -1;
             continue;
@@ -253,9 +253,117 @@ bool IterationsEnd(CEngine& engine, CMoveChoiceState& state)
     return false;
 }
 
+namespace {
+
+// The steps of SearchRootIteration that are units of their own; the numbers are its steps.
+
+// 1. The next root move not yet started, else the first not yet done (rootCount when every move is
+// done). On one thread the moves are taken in list order.
+int NextRootMove(CEngine& engine)
+{
+    while (engine.nextRootIndex < engine.rootCount && engine.rootStatus[engine.nextRootIndex] != RootMoveNotStarted)
+        ++engine.nextRootIndex;
+    if (engine.nextRootIndex < engine.rootCount)
+        return engine.nextRootIndex++;
+    int i = 0;
+    while (i < engine.rootCount && engine.rootStatus[i] == RootMoveDone)
+        ++i;
+    return i;
+}
+
+// 4. The interface's per-move progress line, from the second iteration on.
+void PrintMoveProgress(const CEngine& engine, int i)
+{
+    if (!engine.post || !engine.xboardMode || !engine.detailedThinking || engine.iteration < 1)
+        return;
+    PrintText(engine.thinkingNumbers + " (" + IntToText(i + 1) + "/" + IntToText(engine.rootCount) + " " +
+              MoveToSan(engine.rootMoves[i], *engine.position, true) + ") " + engine.pvText + "\n");
+}
+
+// 5-7. Makes the root move on the game position and copies the position after it into `child`,
+// unless it repeats one of the game: a repetition is not searched, and `child` only gets its
+// counters cleared. The game position is restored. Returns whether the move repeats.
+bool SetUpChild(CEngine& engine, CSearchPosition& child, CMove move)
+{
+    CPosition& position = *engine.position;
+    const u32 oldFlags = MakeMove(position, move);
+    AddNodes(engine.nodeTotal, 1);
+    const bool repetition = IsRepetition(position);
+    if (repetition) {
+        child.rootDepth = 0;
+        child.nodes = 0;
+        child.useTablebases = 1;
+    } else {
+        CopyPosition(child, position);
+        child.rootDepth = engine.iteration + 1;
+        child.nodes = 0;
+        child.useTablebases = engine.useTablebasesInSearch;
+    }
+    UnmakeMove(position, move, oldFlags);
+    return repetition;
+}
+
+// 8. The value of a root move that was not a repetition, searched on `child`.
+struct CRootMoveResult {
+    i32 value;
+    bool interrupted;  // by a stop, or by a fail high of the pass: the move is not done
+};
+
+CRootMoveResult SearchRootMove(CEngine& engine, CSearchPosition& child, bool nullWindow)
+{
+    // Under the null window the move has only to be shown no better than the best so far; a move
+    // that is better, and any move without the null window, is searched with the window.
+    const i32 m = std::max(engine.alpha, engine.score);
+    i32 v = nullWindow ? -Search(child, -m - 1, -m, engine.iteration, 0, 0, true, false) : -FullWindow;
+    if (SearchMustStop() || engine.score >= engine.beta)
+        return {v, true};
+    if (!nullWindow || (v > m && v < engine.beta)) {
+        v = engine.iteration >= 1 ? -Search(child, -engine.beta, -m, engine.iteration, 0, 0, true, false)
+                                  : -Search(child, -engine.beta, -engine.alpha, 0, 0, 0, true, false);
+    }
+    return {v, false};
+}
+
+// 11. The pass's best move at `index` inside the window, with the first move done, is a new best
+// move when it is not the chosen one.
+bool IsNewBest(const CEngine& engine, int index)
+{
+    return engine.alpha < engine.score && engine.score < engine.beta && engine.rootStatus[0] == RootMoveDone &&
+           engine.rootMoves[index] != engine.chosenMove;
+}
+
+// 11. Root move i is done with the value v; it may become the pass's best move. Returns whether the
+// pass ends here: at a new best move, which the pass is started again with, or at a fail high.
+bool CompleteRootMove(CEngine& engine, int i, i32 v)
+{
+    engine.rootStatus[i] = RootMoveDone;
+    engine.movesLeft -= 1;
+    if (engine.post && !engine.xboardMode)
+        PrintText(".");
+    if (v > engine.score || (i == 0 && v == engine.score)) {
+        engine.score = v;
+        engine.bestIndex = i;
+        if (i >= 1 && IsNewBest(engine, i)) {
+            AdoptNewBest(engine, i);
+            return true;
+        }
+        if (v >= engine.beta)
+            return true;
+    }
+    // After the second move, improved or not, the better of the first two is adopted when it is not
+    // the chosen move.
+    if (i == 1 && IsNewBest(engine, engine.bestIndex)) {
+        AdoptNewBest(engine, engine.bestIndex);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void SearchRootIteration(CEngine& engine)
 {
-    CPosition& game = *engine.game;
+    const CPosition& position = *engine.position;
     // The position after each root move; repetitions are scored here and not searched.
     CSearchPosition child;
     std::memset(static_cast<void*>(&child), 0, sizeof child);
@@ -263,119 +371,66 @@ void SearchRootIteration(CEngine& engine)
 
     for (;;) {
         // 1. The next root move not yet started, else the first not yet done.
-        int i;
-        while (engine.nextRootIndex < engine.rootCount && engine.rootStatus[engine.nextRootIndex] != 0)
-            ++engine.nextRootIndex;
-        if (engine.nextRootIndex < engine.rootCount) {
-            i = engine.nextRootIndex++;
-        } else {
-            i = 0;
-            while (i < engine.rootCount && engine.rootStatus[i] == 2)
-                ++i;
-        }
+        const int i = NextRootMove(engine);
 
         // 2.
         if (SearchMustStop() || i >= engine.rootCount || engine.score >= engine.beta)
             return;
 
         // 3. Once the first move has set the bar, the others only have to be shown worse.
-        engine.rootStatus[i] = 1;
-        const bool nullWindow = engine.iteration >= 1 && engine.rootStatus[0] == 2;
+        engine.rootStatus[i] = RootMoveSearching;
+        const bool nullWindow = engine.iteration >= 1 && engine.rootStatus[0] == RootMoveDone;
 
         // 4. The interface's per-move progress line.
-        const CMove move = engine.rootMoves[i];
-        if (engine.post && engine.xboardMode && engine.detailedThinking && engine.iteration >= 1) {
-            PrintText(engine.thinkingNumbers + " (" + IntToText(i + 1) + "/" + IntToText(engine.rootCount) + " " +
-                      MoveToSan(move, game, true) + ") " + engine.pvText + "\n");
-        }
+        PrintMoveProgress(engine, i);
 
         // 5-7. The position after the move, unless it repeats one of the game.
-        const u32 oldFlags = MakeMove(game, move);
-        AddNodes(engine.nodeTotal, 1);
-        const bool repetition = IsRepetition(game);
-        if (repetition) {
-            child.rootDepth = 0;
-            child.nodes = 0;
-            child.useTablebases = 1;
-        } else {
-            CopyPosition(child, game);
-            child.rootDepth = engine.iteration + 1;
-            child.nodes = 0;
-            child.useTablebases = engine.useTablebasesInSearch;
-        }
-        UnmakeMove(game, move, oldFlags);
+        const bool repetition = SetUpChild(engine, child, engine.rootMoves[i]);
 
         // 8. The move's value: a repetition early in the game costs the contempt, later it is a draw.
-        i32 v;
-        bool interrupted = false;
-        if (repetition) {
-            v = game.ply > game.contemptPly ? 0 : game.ply - game.contemptPly;
-        } else {
-            const i32 m = std::max(engine.alpha, engine.score);
-            v = nullWindow ? -Search(child, -m - 1, -m, engine.iteration, 0, 0, true, false) : -FullWindow;
-            if (SearchMustStop() || engine.score >= engine.beta) {
-                interrupted = true;
-            } else if (!nullWindow || (v > m && v < engine.beta)) {
-                v = engine.iteration >= 1 ? -Search(child, -engine.beta, -m, engine.iteration, 0, 0, true, false)
-                                          : -Search(child, -engine.beta, -engine.alpha, 0, 0, 0, true, false);
-            }
-        }
+        CRootMoveResult result{0, false};
+        if (repetition)
+            result.value = position.ply > position.contemptPly ? 0 : position.ply - position.contemptPly;
+        else
+            result = SearchRootMove(engine, child, nullWindow);
 
         // 9. Node accounting, also for an interrupted move.
         AddNodes(engine.nodeTotal, child.nodes);
         AddNodes(engine.rootNodes[i], child.nodes);
-        engine.rootScores[i] = v;
+        engine.rootScores[i] = result.value;
 
         // 10, 12.
-        if (interrupted || SearchMustStop() || engine.score >= engine.beta)
+        if (result.interrupted || SearchMustStop() || engine.score >= engine.beta)
             return;
 
-        // 11. The move is done.
-        engine.rootStatus[i] = 2;
-        engine.movesLeft -= 1;
-        if (engine.post && !engine.xboardMode)
-            PrintText(".");
-        if (v > engine.score || (i == 0 && v == engine.score)) {
-            engine.score = v;
-            engine.bestIndex = i;
-            if (i >= 1 && engine.alpha < v && v < engine.beta && engine.rootStatus[0] == 2 &&
-                engine.rootMoves[i] != engine.chosenMove) {
-                AdoptNewBest(engine, i);
-                return;
-            }
-            if (v >= engine.beta)
-                return;
-        }
-        if (i == 1 && engine.alpha < engine.score && engine.score < engine.beta && engine.rootStatus[0] == 2 &&
-            engine.rootMoves[engine.bestIndex] != engine.chosenMove) {
-            AdoptNewBest(engine, engine.bestIndex);
+        // 11.
+        if (CompleteRootMove(engine, i, result.value))
             return;
-        }
     }
 }
 
 void ScoreRootMoves(CEngine& engine)
 {
-    CPosition& game = *engine.game;
+    CPosition& position = *engine.position;
     CSearchPosition& searchPos = engine.searchPos;
     // The depth-0 searches use the full window, and the root window says so.
     RootAlpha = -FullWindow;
     RootBeta = FullWindow;
     for (int i = 0; i < engine.rootCount; ++i) {
         const CMove move = engine.rootMoves[i];
-        const u32 oldFlags = MakeMove(game, move);
-        CopyPosition(searchPos, game);
+        const u32 oldFlags = MakeMove(position, move);
+        CopyPosition(searchPos, position);
         searchPos.rootDepth = 0;
         searchPos.nodes = 0;
         searchPos.useTablebases = engine.useTablebasesInSearch;
         engine.rootScores[i] = -Search(searchPos, -FullWindow, FullWindow, 0, 0, 0, true, false);
-        UnmakeMove(game, move, oldFlags);
+        UnmakeMove(position, move, oldFlags);
     }
 }
 
 void HashMoveToFront(CEngine& engine)
 {
-    const i32 index = TransTable.Probe(engine.game->hashKey);
+    const i32 index = TransTable.Probe(engine.position->hashKey);
     if (index < 0)
         return;
     const CMove move = TransTable.Entry(index).move;

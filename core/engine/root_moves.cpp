@@ -87,7 +87,7 @@ CString BookLine(CEngine& engine, i64 total)
         if (i > 0)
             line += ",";
         const i64 percent = static_cast<i64>(engine.rootBookWeights[i]) * 100 / total;
-        line += " " + MoveToSan(engine.rootMoves[i], *engine.game, true) + " (" +
+        line += " " + MoveToSan(engine.rootMoves[i], *engine.position, true) + " (" +
                 IntToText(static_cast<i32>(percent)) + "%, " + IntToText(engine.rootBookWeights[i]) + ")";
     }
     return line;
@@ -111,31 +111,31 @@ int DrawWeightedEntry(const CEngine& engine, i64 total)
 
 i32 BuildRootMoves(CEngine& engine)
 {
-    CPosition& game = *engine.game;
+    CPosition& position = *engine.position;
 
     // 1. The side that just moved left its king attacked: no game goes on from here.
-    if (OpponentInCheck(game))
+    if (OpponentInCheck(position))
         return RootPositionIllegal;
 
     // 2. Captures first: the order the search later starts from.
-    const bool inCheck = InCheck(game);
-    const i32 count = static_cast<i32>(GeneratePseudoLegalMoves(game, engine.rootMoves));
+    const bool inCheck = InCheck(position);
+    const i32 count = static_cast<i32>(GeneratePseudoLegalMoves(position, engine.rootMoves));
 
     // 3-4. Keep the legal moves, each with its book weight; the hints veto by the position before.
-    const u64 keyBefore = game.hashKey;
+    const u64 keyBefore = position.hashKey;
     i32 kept = 0;
     for (i32 i = 0; i < count; ++i) {
         const CMove move = engine.rootMoves[i];
-        const u32 oldFlags = MakeMove(game, move);
+        const u32 oldFlags = MakeMove(position, move);
         AddNodes(engine.nodeTotal, 1);
-        if (OpponentInCheck(game)) {
-            UnmakeMove(game, move, oldFlags);
+        if (OpponentInCheck(position)) {
+            UnmakeMove(position, move, oldFlags);
             continue;
         }
         const bool vetoed =
             engine.useHints && (AvoidedEverywhere(engine.hints, move) || engine.hints.IsAvoided(keyBefore, move));
-        const i32 weight = vetoed ? 0 : BookWeight(game.hashKey);
-        UnmakeMove(game, move, oldFlags);
+        const i32 weight = vetoed ? 0 : BookWeight(position.hashKey);
+        UnmakeMove(position, move, oldFlags);
         engine.rootMoves[kept] = move;
         engine.rootBookWeights[kept] = weight;
         ++kept;
@@ -150,13 +150,13 @@ i32 BuildRootMoves(CEngine& engine)
 
 CMove ProbeBook(CEngine& engine)
 {
-    CPosition& game = *engine.game;
-    const i32 moveIndex = game.ply / 2;
+    CPosition& position = *engine.position;
+    const i32 moveIndex = position.ply / 2;
 
     // 1. A hint goes before the book, even in a repeated position. It must be one of the legal
     // moves: a key shared by another position must not make the engine play an impossible move.
     if (engine.useHints && moveIndex <= LastBookMoveIndex) {
-        const CMove hint = engine.hints.PreferredMove(game.hashKey);
+        const CMove hint = engine.hints.PreferredMove(position.hashKey);
         if (hint != 0 && InRootList(engine, hint))
             return hint;
     }
@@ -165,9 +165,9 @@ CMove ProbeBook(CEngine& engine)
     // position at ply 0 is not asked).
     if (moveIndex > LastBookMoveIndex)
         return 0;
-    if (IsRepetition(game))
+    if (IsRepetition(position))
         return 0;
-    if (game.ply != 0 && BookWeight(game.hashKey) == 0)
+    if (position.ply != 0 && BookWeight(position.hashKey) == 0)
         return 0;
 
     // 5-7. Moves under MinBookShare percent of the total are left out.

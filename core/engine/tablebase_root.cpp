@@ -21,7 +21,8 @@ CString TablebaseLine(CEngine& engine, bool decides)
     for (int i = 0; i < engine.rootCount; ++i) {
         if (i > 0)
             line += ",";
-        line += " " + MoveToSan(engine.rootMoves[i], *engine.game, true) + " (" + IntToText(engine.rootScores[i]) + ")";
+        line += " " + MoveToSan(engine.rootMoves[i], *engine.position, true) + " (" +
+                IntToText(engine.rootScores[i]) + ")";
     }
     if (decides)
         line = TablebaseMoveText(engine, engine.rootMoves[0]) + " " + line;
@@ -32,20 +33,20 @@ CString TablebaseLine(CEngine& engine, bool decides)
 
 CString TablebaseMoveText(CEngine& engine, CMove move)
 {
-    CPosition& game = *engine.game;
-    const CString number = IntToText(game.ply / 2 + 1);
-    return number + (game.whiteToMove ? ". " : ". ... ") + MoveToSan(move, game, true);
+    CPosition& position = *engine.position;
+    const CString number = IntToText(position.ply / 2 + 1);
+    return number + (position.whiteToMove ? ". " : ". ... ") + MoveToSan(move, position, true);
 }
 
 CMove ProbeTablebasesAtRoot(CEngine& engine)
 {
-    CPosition& game = *engine.game;
+    CPosition& position = *engine.position;
 
     // 1. The search may probe unless this decision keeps only drawing moves.
     engine.useTablebasesInSearch = 1;
 
     // 2. Only positions the registered tables cover, and only with a move to choose.
-    const int pieces = PopCount(game.allPieces);
+    const int pieces = PopCount(position.allPieces);
     if (engine.rootCount <= 0 || pieces > MaxTablebasePieces || pieces < 3)
         return 0;
 
@@ -60,11 +61,11 @@ CMove ProbeTablebasesAtRoot(CEngine& engine)
             ++draws;
             continue;
         }
-        const u32 oldFlags = MakeMove(game, move);
+        const u32 oldFlags = MakeMove(position, move);
         AddNodes(engine.nodeTotal, 1);
         i32 probed = 0;
-        const bool found = ProbeTablebase(game, probed);
-        UnmakeMove(game, move, oldFlags);
+        const bool found = ProbeTablebase(position, probed);
+        UnmakeMove(position, move, oldFlags);
         // 4. A reply the tables cannot answer leaves the whole choice to the search.
         if (!found) {
             PrintLine("Error in Nalimov's databases.", engine.post && !engine.xboardMode);

@@ -38,14 +38,14 @@ i32 ThinkingMilliseconds(const CEngine& engine)
 
 CString PvText(CEngine& engine, i32 moveNumber, CMove first)
 {
-    CPosition& game = *engine.game;
+    CPosition& position = *engine.position;
 
     // 1. The first move carries its number; with Black to move it is written "12. ... e5".
     CString text = IntToText(moveNumber);
-    if (game.whiteToMove) {
-        text += ". " + MoveToSan(first, game, true);
+    if (position.whiteToMove) {
+        text += ". " + MoveToSan(first, position, true);
     } else {
-        text += ". ... " + MoveToSan(first, game, true);
+        text += ". ... " + MoveToSan(first, position, true);
         ++moveNumber;
     }
 
@@ -54,8 +54,8 @@ CString PvText(CEngine& engine, i32 moveNumber, CMove first)
     u64 keys[MaxPvMoves + 1];  // the positions of the line, from the game position on
     CMove made[MaxPvMoves];
     u32 oldFlags[MaxPvMoves];
-    keys[0] = game.hashKey;
-    oldFlags[0] = MakeMove(game, first);
+    keys[0] = position.hashKey;
+    oldFlags[0] = MakeMove(position, first);
     made[0] = first;
     engine.pvLine[0] = first;
     LastPrincipalVariation.Add(first);
@@ -63,27 +63,27 @@ CString PvText(CEngine& engine, i32 moveNumber, CMove first)
 
     // 4. Follow the table. A position is compared with those before it on the line only, so the
     // line stops where it would go round again, not right after the first move.
-    while (count < MaxPvMoves && game.ply + 1 < HistorySize) {
-        const i32 index = TransTable.Probe(game.hashKey);
+    while (count < MaxPvMoves && position.ply + 1 < HistorySize) {
+        const i32 index = TransTable.Probe(position.hashKey);
         if (index < 0)
             break;
         const CTransEntry& entry = TransTable.Entry(index);
         const CMove move = entry.move;
-        if (entry.depth < 0 || move == 0 || !IsMovePlausible(game, move, InCheck(game)))
+        if (entry.depth < 0 || move == 0 || !IsMovePlausible(position, move, InCheck(position)))
             break;
         // A table move is only plausible; an illegal one would show a move no player may make and,
         // seeded into the next search, could take a king.
-        if (KeyOnLine(keys, count, game.hashKey) || !LeavesKingSafe(game, move))
+        if (KeyOnLine(keys, count, position.hashKey) || !LeavesKingSafe(position, move))
             break;
         engine.pvLine[count] = move;
         LastPrincipalVariation.Add(move);
-        if (game.whiteToMove)
+        if (position.whiteToMove)
             text += " " + IntToText(moveNumber) + ".";
         else
             ++moveNumber;
-        text += " " + MoveToSan(move, game, true);
-        keys[count] = game.hashKey;
-        oldFlags[count] = MakeMove(game, move);
+        text += " " + MoveToSan(move, position, true);
+        keys[count] = position.hashKey;
+        oldFlags[count] = MakeMove(position, move);
         made[count] = move;
         ++count;
     }
@@ -91,7 +91,7 @@ CString PvText(CEngine& engine, i32 moveNumber, CMove first)
     // 5. Back to the game position.
     while (count > 0) {
         --count;
-        UnmakeMove(game, made[count], oldFlags[count]);
+        UnmakeMove(position, made[count], oldFlags[count]);
     }
     return text;
 }
@@ -130,8 +130,8 @@ void PrintThinkingLine(CEngine& engine)
     // one stays.
     ThinkingNumbers(engine);
     ThinkingPrefix(engine);
-    const bool newVariation = inside && engine.rootStatus[0] == 2 && engine.bestIndex >= 0;
-    const i32 moveNumber = engine.game->ply / 2 + 1;
+    const bool newVariation = inside && engine.rootStatus[0] == RootMoveDone && engine.bestIndex >= 0;
+    const i32 moveNumber = engine.position->ply / 2 + 1;
     if (newVariation)
         engine.pvText = PvText(engine, moveNumber, engine.rootMoves[engine.bestIndex]);
 

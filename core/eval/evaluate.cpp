@@ -94,6 +94,43 @@ i32 EvalRootSide(const CPosition& p, i32 ply)
     return (p.blackQueens ? 0 : 30) - (allPawns ? 20 : 0);
 }
 
+namespace {
+
+// The steps of Evaluate that are units of their own; the numbers are its steps.
+
+// 3, 5, 16. The score of a side that cannot win, pulled towards a draw; the kings' placement still
+// counts.
+inline i32 CannotWinScore(const CPosition& p, i32 score)
+{
+    return (score + EvalKingPlacement(p)) >> CannotWinShift;
+}
+
+// 13. The weight of White's king attack against Black's; sums past the table count as its last entry.
+inline i32 KingAttackBalance(const CPosition& p)
+{
+    return KingAttackWeight[Clamped(p.kingAttack[White], 120)] - KingAttackWeight[Clamped(p.kingAttack[Black], 120)];
+}
+
+// 15. A bishop a side, on squares of opposite colours, and no other piece: a drawish ending.
+inline bool OppositeBishopsAlone(const CPosition& p)
+{
+    return p.phase[White] == 3 && p.phase[Black] == 3 && p.whiteBishops && p.blackBishops &&
+           SquareColour[LowestBit(p.whiteBishops)] != SquareColour[LowestBit(p.blackBishops)];
+}
+
+// 17-19. The lazy margin grows to the largest part of a score the cut could have skipped (`lazyScore`
+// is the score the cut saw, `margin` the lazy margin it used), the delta margin to the largest
+// part of a score that is not material.
+inline void GrowMargins(i32 score, i32 lazyScore, i32 margin, i32 materialDiff)
+{
+    const i32 skipped = std::abs(score - lazyScore);
+    if (skipped > margin)
+        LazyMargin = skipped;
+    DeltaMargin = std::max(DeltaMargin, std::abs(score - materialDiff));
+}
+
+}  // namespace
+
 i32 Evaluate(CPosition& p, i32 alpha, i32 beta, i32 ply)
 {
     const i32 materialDiff = p.material[White] - p.material[Black];
@@ -114,7 +151,7 @@ i32 Evaluate(CPosition& p, i32 alpha, i32 beta, i32 ply)
             return 0;
         p.winnable = WinnableSides(p);
         if (p.winnable == 0)
-            return forSideToMove((base + EvalKingPlacement(p)) >> CannotWinShift);
+            return forSideToMove(CannotWinScore(p, base));
     }
 
     // 4. Material imbalance.
@@ -124,9 +161,9 @@ i32 Evaluate(CPosition& p, i32 alpha, i32 beta, i32 ply)
     if (!(p.whitePawns | p.blackPawns)) {
         score += MatingTerm(p);
         if (score > 0 && !(p.winnable & 1))
-            return forSideToMove((score + EvalKingPlacement(p)) >> CannotWinShift);
+            return forSideToMove(CannotWinScore(p, score));
         if (score < 0 && !(p.winnable & 2))
-            score = (score + EvalKingPlacement(p)) >> CannotWinShift;
+            score = CannotWinScore(p, score);
         return forSideToMove(score);
     }
 
@@ -161,31 +198,25 @@ i32 Evaluate(CPosition& p, i32 alpha, i32 beta, i32 ply)
 
     // 13. Root side and king attack.
     if (p.endgame != 1)
-        score += EvalRootSide(p, ply) + KingAttackWeight[Clamped(p.kingAttack[White], 120)] -
-                 KingAttackWeight[Clamped(p.kingAttack[Black], 120)];
+        score += EvalRootSide(p, ply) + KingAttackBalance(p);
 
     // 14. Active king in the endgame.
     if (p.endgame == 1)
         score += EvalKingPlacement(p);
 
     // 15. Opposite-coloured bishops alone: keep the material, halve the rest.
-    if (p.phase[White] == 3 && p.phase[Black] == 3 && p.whiteBishops && p.blackBishops &&
-        SquareColour[LowestBit(p.whiteBishops)] != SquareColour[LowestBit(p.blackBishops)])
+    if (OppositeBishopsAlone(p))
         score = (score + materialDiff) / 2;
 
-    // 16. A side that cannot win gets little for its advantage.
+    // 16. A side that cannot win (bit 0 of winnable for White, bit 1 for Black) gets little for its
+    // advantage.
     if (score > 0 && !(p.winnable & 1))
-        score = (score + EvalKingPlacement(p)) >> CannotWinShift;
+        score = CannotWinScore(p, score);
     else if (score < 0 && !(p.winnable & 2))
-        score = (score + EvalKingPlacement(p)) >> CannotWinShift;
+        score = CannotWinScore(p, score);
 
-    // 17-18. The margin grows to the largest part the cut could have skipped.
-    const i32 skipped = std::abs(score - lazyScore);
-    if (skipped > margin)
-        LazyMargin = skipped;
-
-    // 19.
-    DeltaMargin = std::max(DeltaMargin, std::abs(score - materialDiff));
+    // 17-19. The margins learn from the score.
+    GrowMargins(score, lazyScore, margin, materialDiff);
 
     // 20.
     return forSideToMove(score);

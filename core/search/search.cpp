@@ -120,8 +120,85 @@ struct COutcome {
     u8 bound;
 };
 
-// The body of a node of Search: everything between the transposition probe and the node's end.
-COutcome SearchNode(CSearchPosition& position, CNode& node)
+// 9. Passing proves something only where a real move is sure to do at least as well: not with pawns
+// alone (zugzwang), not with few pieces far from the leaves, not with an attackable king, and not
+// in check or against a mate score.
+inline bool NullMoveWorthTrying(const CSearchPosition& position, const CNode& node)
+{
+    return node.nullAllowed && node.beta < MateBound && !node.inCheck && node.phase > 0 &&
+           (node.phase >= 6 || node.depth <= 6) &&
+           !(position.whiteToMove ? NullMoveKingDangerWhite(position) : NullMoveKingDangerBlack(position));
+}
+
+// What the decisions on each move of a node read, fixed before its first move.
+struct CMoveFacts {
+    CMove lastMove;     // the move that led to the node; 0 at the start of the history
+    bool afterCapture;  // that move captured
+    bool endgameLike;
+    int us;
+};
+
+// 13a. The recapture extension: a move onto the square the last move captured on. Two recaptures
+// in a row are never both extended: the child of an extended one is searched with recaptureSeen.
+inline bool ExtendedRecapture(const CNode& node, const CMoveFacts& facts, CMove move)
+{
+    return node.extension == 0 && !node.recaptureSeen && facts.afterCapture &&
+           MoveTo(move) == MoveTo(facts.lastMove);
+}
+
+// 13a. The extension of one move, in sixtieths of a ply: the node's own (the mate threat's or the
+// check's) or the recapture's, then a passed pawn's push and the single reply to a check.
+inline i32 MoveExtension(const CSearchPosition& position, const CNode& node, const CMoveFacts& facts, CMove move,
+                         bool recapture, bool firstMove)
+{
+    i32 extension = recapture ? ExtensionPartial : node.extension;
+    if (MovingType(move) == Pawn && PassedOn(position, facts.us, MoveTo(move)) &&
+        ((PassedPawnPushSquares & SquareMask[MoveTo(move)]) || facts.endgameLike))
+        extension += ExtensionPartial;
+    if (node.inCheck && node.singleReply && firstMove)
+        extension += ExtensionPartial;
+    return extension;
+}
+
+// 13b. Far beyond the iteration depth the extensions fade, so that the tree stays finite.
+inline i32 FadedExtension(i32 extension, i32 ply, i32 rootDepth)
+{
+    if (ply > 3 * rootDepth)
+        return 0;
+    if (ply > 2 * rootDepth)
+        return extension / 4;
+    if (ply > rootDepth)
+        return extension / 2;
+    return extension;
+}
+
+// 13d. The material balance for the side to move after `move`: what it captures and what it
+// promotes to, on top of `balance`.
+inline i32 BalanceAfter(CMove move, i32 balance)
+{
+    i32 margin = PieceValue[CapturedType(move)] + balance;
+    if (IsPromotion(move))
+        margin += PieceValue[PromotionType(move)] - 100;
+    return margin;
+}
+
+// 14. Whether any move of the node's list is legal: the first one found ends the walk.
+inline bool HasLegalMove(CSearchPosition& position, const CMovePicker& picker)
+{
+    for (int i = 0; i < picker.count; ++i) {
+        const CMove candidate = picker.list[i];
+        const u32 oldFlags = MakeMove(position, candidate);
+        CountNode(position);
+        const bool legal = !OpponentInCheck(position);
+        UnmakeMove(position, candidate, oldFlags);
+        if (legal)
+            return true;
+    }
+    return false;
+}
+
+// 13-15. The moves of a node, from the picker's first move `move` on: the node's result.
+COutcome SearchMoves(CSearchPosition& position, CNode& node, CMovePicker& picker, CMove move)
 {
     const i32 alpha = node.alpha;
     const i32 beta = node.beta;
@@ -129,110 +206,35 @@ COutcome SearchNode(CSearchPosition& position, CNode& node)
     const int us = position.whiteToMove ? White : Black;
     const int them = us ^ 1;
 
-    // 1. Bare kings, or a single minor piece, cannot mate.
-    const int pieces = PopCount(position.allPieces);
-    if (pieces == 2 || (pieces == 3 && position.minorCount[White] + position.minorCount[Black] == 1))
-        return {0, BoundExact};
-
-    // 2. Check decides the frontier, the null move and the extensions.
-    node.inCheck = InCheck(position);
-
-    // 3. The tablebases replace the search of the node where they answer.
-    const CTablebaseStageResult tablebase = TablebaseStage(position, node.depth, ply, node.inCheck);
-    if (tablebase.found)
-        return {tablebase.score, BoundExact};
-
-    // 4. The frontier, and the last full-width ply even in check.
-    if ((node.depth <= 0 && !node.inCheck) || ply >= MaxSearchPly - 1) {
-        node.depth = 0;
-        const i32 score = Quiesce(position, alpha, beta, ply);
-        return {score, BoundOf(score, alpha, beta)};
-    }
-
-    // 5. Null move: when even passing keeps the score at beta, a real move will too. Not with pawns
-    // alone (zugzwang), not with few pieces far from the leaves, not with an attackable king.
-    if (node.nullAllowed && beta < MateBound && !node.inCheck && node.phase > 0 &&
-        (node.phase >= 6 || node.depth <= 6) &&
-        !(us == White ? NullMoveKingDangerWhite(position) : NullMoveKingDangerBlack(position))) {
-        const u32 oldFlags = MakeNullMove(position);
-        CountNode(position);
-        const i32 score = -Search(position, -beta, 1 - beta, node.depth - node.reduction - 1, ply + 1,
-                                  node.extensionFraction, false, false);
-        UnmakeNullMove(position, oldFlags);
-        if (score >= beta)
-            return {score, BoundLower};
-        // Passing gets the side mated: a threat worth looking at more closely.
-        if (score <= -MateBound)
-            node.extension = ExtensionPartial;
-    }
-
-    // 6. Internal iterative deepening: a node on the principal variation without a move to try first
-    // finds one with a shallower search.
-    const bool rootWindow = (ply & 1) ? (alpha == RootAlpha && beta == RootBeta)
-                                      : (alpha == -RootBeta && beta == -RootAlpha);
-    if (node.hashMove == 0 && node.nullAllowed && node.depth >= 3 && rootWindow) {
-        Search(position, alpha, beta, node.depth - 2, ply, node.extensionFraction, true, false);
-        node.hashMove = position.bestMove;
-    }
-
-    // 7. A check is answered a ply deeper. (A king left en prise ended the node on entry.)
-    if (node.inCheck)
-        node.extension += ExtensionUnit;
-
-    // 8. The picker; no move at all is mate or stalemate.
-    CMovePicker picker(position, ply, node.hashMove, node.inCheck, node.singleReply);
-    node.singleReply = picker.singleReply != 0;
-    CMove move = NextMove(picker);
-    if (move == 0)
-        return {node.inCheck ? ply - MateScore : 0, BoundExact};
-
-    // 9. The moves.
+    // 13. Each move in turn.
     node.move = 0;
     i32 bestScore = -FullWindow;
     bool movesSearched = false;
-    const CMove lastMove = position.ply > 0 ? position.moveHistory[position.ply - 1] : 0;
-    const bool afterCapture = IsCapture(lastMove);
+    CMoveFacts facts;
+    facts.lastMove = position.ply > 0 ? position.moveHistory[position.ply - 1] : 0;
+    facts.afterCapture = IsCapture(facts.lastMove);
+    facts.endgameLike = EndgameLike(position);
+    facts.us = us;
     const i32 balance = position.material[us] - position.material[them];
-    const bool endgameLike = EndgameLike(position);
     const i32 rootDepth = position.rootDepth;
     for (; move != 0; move = NextMove(picker)) {
-        // a. Extensions, in sixtieths of a ply.
-        i32 extension = node.extension;
-        bool childRecapture = false;
-        // Two recaptures in a row are never both extended.
-        if (extension == 0 && !node.recaptureSeen && afterCapture && MoveTo(move) == MoveTo(lastMove)) {
-            extension = ExtensionPartial;
-            childRecapture = true;
-        }
-        if (MovingType(move) == Pawn && PassedOn(position, us, MoveTo(move)) &&
-            ((PassedPawnPushSquares & SquareMask[MoveTo(move)]) || endgameLike))
-            extension += ExtensionPartial;
-        if (node.inCheck && node.singleReply && !movesSearched)
-            extension += ExtensionPartial;
+        // a. The extension, in sixtieths of a ply.
+        const bool childRecapture = ExtendedRecapture(node, facts, move);
+        const i32 extension = MoveExtension(position, node, facts, move, childRecapture, !movesSearched);
 
-        // b. Far beyond the iteration depth the extensions fade, so that the tree stays finite.
-        i32 scaled = extension;
-        if (ply > 3 * rootDepth)
-            scaled = 0;
-        else if (ply > 2 * rootDepth)
-            scaled = extension / 4;
-        else if (ply > rootDepth)
-            scaled = extension / 2;
-
-        // c. Whole plies for the child, the rest handed down.
-        const i32 total = scaled + node.extensionFraction;
+        // b-c. Faded with the distance from the root: whole plies for the child, the rest handed down.
+        const i32 total = FadedExtension(extension, ply, rootDepth) + node.extensionFraction;
         const i32 fraction = total % ExtensionUnit;
         i32 childDepth = node.depth + total / ExtensionUnit - 1;
 
         // d. Futility near the leaves: a move that cannot bring the material back to the best score
-        // so far is not searched unless it checks.
+        // so far is searched a ply shallower at depth 4, and at depth 3 or 2 not at all unless it
+        // checks. Not the first move, nor an extended one.
         bool futile = false;
         if (movesSearched && extension == 0 && ply > 3) {
             const i32 best = std::max(alpha, bestScore);
             if (best < MateBound && best > -MateBound) {
-                i32 margin = PieceValue[CapturedType(move)] + balance;
-                if (IsPromotion(move))
-                    margin += PieceValue[PromotionType(move)] - 100;
+                const i32 margin = BalanceAfter(move, balance);
                 i32 d = childDepth + 1;
                 if (d == 4 && margin + ReductionMargin <= best && position.phase[them] >= 4) {
                     d = 3;
@@ -276,24 +278,80 @@ COutcome SearchNode(CSearchPosition& position, CNode& node)
         }
     }
 
-    // 10. Every move lost to mate, was illegal or was skipped as futile: without a legal move the
+    // 14. Every move lost to mate, was illegal or was skipped as futile: without a legal move the
     // side is stalemated. With one, the score is only a bound when moves were skipped, so it takes
     // the bound of the window like any other result.
-    if (!node.inCheck && bestScore <= -MateBound) {
-        bool legal = false;
-        for (int i = 0; i < picker.count && !legal; ++i) {
-            const CMove candidate = picker.list[i];
-            const u32 oldFlags = MakeMove(position, candidate);
-            CountNode(position);
-            legal = !OpponentInCheck(position);
-            UnmakeMove(position, candidate, oldFlags);
-        }
-        if (!legal)
-            return {0, BoundExact};
+    if (!node.inCheck && bestScore <= -MateBound && !HasLegalMove(position, picker))
+        return {0, BoundExact};
+
+    // 15. Inside the window the score is exact, outside it a bound.
+    return {bestScore, BoundOf(bestScore, alpha, beta)};
+}
+
+// The body of a node of Search: everything between the transposition probe and the node's end
+// (steps 5 to 15 of the search).
+COutcome SearchNode(CSearchPosition& position, CNode& node)
+{
+    const i32 alpha = node.alpha;
+    const i32 beta = node.beta;
+    const i32 ply = node.ply;
+
+    // 5. Bare kings, or a single minor piece, cannot mate.
+    const int pieces = PopCount(position.allPieces);
+    if (pieces == 2 || (pieces == 3 && position.minorCount[White] + position.minorCount[Black] == 1))
+        return {0, BoundExact};
+
+    // 6. Check decides the frontier, the null move and the extensions.
+    node.inCheck = InCheck(position);
+
+    // 7. The tablebases replace the search of the node where they answer.
+    const CTablebaseStageResult tablebase = TablebaseStage(position, node.depth, ply, node.inCheck);
+    if (tablebase.found)
+        return {tablebase.score, BoundExact};
+
+    // 8. The frontier, and the last full-width ply even in check.
+    if ((node.depth <= 0 && !node.inCheck) || ply >= MaxSearchPly - 1) {
+        node.depth = 0;
+        const i32 score = Quiesce(position, alpha, beta, ply);
+        return {score, BoundOf(score, alpha, beta)};
     }
 
-    // 11. Inside the window the score is exact, outside it a bound.
-    return {bestScore, BoundOf(bestScore, alpha, beta)};
+    // 9. Null move: when even passing keeps the score at beta, a real move will too.
+    if (NullMoveWorthTrying(position, node)) {
+        const u32 oldFlags = MakeNullMove(position);
+        CountNode(position);
+        const i32 score = -Search(position, -beta, 1 - beta, node.depth - node.reduction - 1, ply + 1,
+                                  node.extensionFraction, false, false);
+        UnmakeNullMove(position, oldFlags);
+        if (score >= beta)
+            return {score, BoundLower};
+        // Passing gets the side mated: a threat worth looking at more closely.
+        if (score <= -MateBound)
+            node.extension = ExtensionPartial;
+    }
+
+    // 10. Internal iterative deepening: a node on the principal variation without a move to try
+    // first finds one with a shallower search.
+    const bool rootWindow = (ply & 1) ? (alpha == RootAlpha && beta == RootBeta)
+                                      : (alpha == -RootBeta && beta == -RootAlpha);
+    if (node.hashMove == 0 && node.nullAllowed && node.depth >= 3 && rootWindow) {
+        Search(position, alpha, beta, node.depth - 2, ply, node.extensionFraction, true, false);
+        node.hashMove = position.bestMove;
+    }
+
+    // 11. A check is answered a ply deeper. (A king left en prise ended the node on entry.)
+    if (node.inCheck)
+        node.extension += ExtensionUnit;
+
+    // 12. The picker; no move at all is mate or stalemate.
+    CMovePicker picker(position, ply, node.hashMove, node.inCheck, node.singleReply);
+    node.singleReply = picker.singleReply != 0;
+    CMove move = NextMove(picker);
+    if (move == 0)
+        return {node.inCheck ? ply - MateScore : 0, BoundExact};
+
+    // 13-15. The moves.
+    return SearchMoves(position, node, picker, move);
 }
 
 }  // namespace
@@ -404,7 +462,7 @@ i32 Quiesce(CSearchPosition& position, i32 alpha, i32 beta, i32 ply)
 i32 Search(CSearchPosition& position, i32 alpha, i32 beta, i32 depth, i32 ply, i32 extensionFraction,
            bool nullAllowed, bool recaptureSeen)
 {
-    // 1. The clock. The table's slots for this position load meanwhile: they are read at step 5.
+    // 1. The clock. The table's slots for this position load meanwhile: they are read at step 4.
     TransTable.Prefetch(position.hashKey);
     if (SearchMustStop())
         return 0;
@@ -413,13 +471,13 @@ i32 Search(CSearchPosition& position, i32 alpha, i32 beta, i32 depth, i32 ply, i
     if (IsRepetition(position))
         return 0;
 
-    // 3. The move that led here left a king en prise: the side to move takes it and wins. Tested
-    // before anything else, so that neither the null move nor the pruning credits a side whose every
-    // move is illegal (stalemate) with more than it has.
+    // The move that led here left a king en prise: the side to move takes it and wins (the result
+    // that steps 5, 11 and 12 give such a node). Tested before anything else, so that neither the null
+    // move nor the pruning credits a side whose every move is illegal (stalemate) with more than it has.
     if (OpponentInCheck(position))
         return MateScore - ply;
 
-    // 4. The null move's reduction grows with the depth while there is material on the board.
+    // 3. The null move's reduction grows with the depth while there is material on the board.
     CNode node{alpha, beta, depth, ply, extensionFraction, nullAllowed, recaptureSeen, 0, 0, 0, 0, false, false, 0};
     position.bestMove = 0;
     if (nullAllowed) {
@@ -427,7 +485,7 @@ i32 Search(CSearchPosition& position, i32 alpha, i32 beta, i32 depth, i32 ply, i
         node.reduction = depth >= 12 && node.phase >= 9 ? 4 : depth >= 7 && node.phase >= 9 ? 3 : 2;
     }
 
-    // 5. The transposition table: a cutoff, a reason not to pass, and the move to try first.
+    // 4. The transposition table: a cutoff, a reason not to pass, and the move to try first.
     const i32 index = TransTable.Probe(position.hashKey);
     if (index >= 0) {
         const CTransEntry& entry = TransTable.Entry(index);
@@ -445,7 +503,7 @@ i32 Search(CSearchPosition& position, i32 alpha, i32 beta, i32 depth, i32 ply, i
 
     const COutcome outcome = SearchNode(position, node);
 
-    // 6. The node's end: its move for the caller, the table store and the move-ordering tables.
+    // 16. The node's end: its move for the caller, the table store and the move-ordering tables.
     position.bestMove = node.move;
     if (SearchMustStop())
         return 0;

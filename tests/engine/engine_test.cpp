@@ -53,7 +53,7 @@ TEST_F(EngineTest, ConstructionWithDefaults)
     PlayMoves(*position, "e2e4 c7c5");
     position->contemptPly = 0;  // a copy never takes the game's contempt
     const auto engine = Build();
-    EXPECT_EQ(engine->game, position.get());
+    EXPECT_EQ(engine->position, position.get());
     EXPECT_EQ(engine->xboardMode, 1);
     EXPECT_EQ(engine->post, 0);
     EXPECT_EQ(engine->detailedThinking, 1);

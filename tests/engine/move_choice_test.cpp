@@ -325,7 +325,7 @@ TEST_F(MoveChoiceTest, RepetitionAtTheRootCostsTheContempt)
         const CMove back = LegalMove(*position, "f6g8");
         bool found = false;
         for (int i = 0; i < engine->rootCount; ++i) {
-            ASSERT_EQ(engine->rootStatus[i], 2);
+            ASSERT_EQ(engine->rootStatus[i], RootMoveDone);
             if (engine->rootMoves[i] == back) {
                 EXPECT_EQ(engine->rootScores[i], c.score);
                 found = true;
@@ -804,8 +804,8 @@ TEST_F(MoveChoiceTest, APassStoppedBeforeItsSecondMoveIsDoneIsDiscarded)
             return engine->iteration == 0 ? 300 : c.second;
         };
         script.stopNow = [&] {
-            return engine->iteration == 1 && engine->rootStatus[c.stopAfter] == 2 &&
-                   engine->rootStatus[engine->rootCount - 1] != 2;
+            return engine->iteration == 1 && engine->rootStatus[c.stopAfter] == RootMoveDone &&
+                   engine->rootStatus[engine->rootCount - 1] != RootMoveDone;
         };
         StartScript(script);
         ASSERT_GE(engine->rootCount, 3);

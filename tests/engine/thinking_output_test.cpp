@@ -64,7 +64,7 @@ protected:
         engine->nodeTotal = 123456;
         engine->thinkStartTick = 1000;
         engine->rootMoves[0] = LegalMove(*position, "e2e4");
-        engine->rootStatus[0] = 2;
+        engine->rootStatus[0] = RootMoveDone;
         engine->bestIndex = 0;
         engine->movesLeft = 0;
         SetClock(4250);
@@ -241,7 +241,7 @@ TEST_F(ThinkingOutputTest, FailedWindowKeepsTheLastVariation)
     // The first root move not yet done: no new variation, but the tell line is renewed.
     BuildEngine(1, 1);
     PreparePass(-30000, 30000, 45);
-    engine->rootStatus[0] = 1;
+    engine->rootStatus[0] = RootMoveSearching;
     EXPECT_EQ(PrintLine(), " 7 45 325 123456\n");
     EXPECT_EQ(engine->afterMoveLine, "tellothers [7] 3.25s. +0.45 12. e4 e5 13. Nf3");
 }

@@ -197,13 +197,13 @@ protected:
     {
         searchedPlies.clear();
         const AnnotationSearch search = [&](CEngine& engine) -> CMove {
-            const i32 ply = engine.game->ply;
+            const i32 ply = engine.position->ply;
             searchedPlies.push_back(ply);
             const auto found = script.find(ply);
             if (found == script.end())
                 return engine.rootMoves[0];
             engine.prevScore = found->second.score;
-            const CMove move = LegalMove(*engine.game, found->second.move);
+            const CMove move = LegalMove(*engine.position, found->second.move);
             EXPECT_NE(move, 0u) << found->second.move;
             return move;
         };
@@ -294,7 +294,7 @@ TEST_F(AnnotationTest, OutputFileThatCannotBeCreatedStopsBeforeAnySearch)
         searchedPlies.clear();
         const std::string printed = CaptureOutput([&] {
             AnnotateGameLine(*game, "f3 e5 g4 Qh4", unwritable.c_str(), -30000, [&](CEngine& engine) {
-                searchedPlies.push_back(engine.game->ply);
+                searchedPlies.push_back(engine.position->ply);
                 return engine.rootMoves[0];
             });
         });
@@ -331,9 +331,9 @@ TEST_F(AnnotationTest, OutputFileThatCannotBeWrittenIsTold)
         const std::string printed = CaptureOutput([&] {
             AnnotateGameLine(*game, c.line.c_str(), "/dev/full", -30000, [&](CEngine& engine) {
                 // Never the game's move, so that every ply gets a block.
-                searchedPlies.push_back(engine.game->ply);
+                searchedPlies.push_back(engine.position->ply);
                 engine.prevScore = 0;
-                return LegalMove(*engine.game, engine.game->whiteToMove ? "a2a3" : "a7a6");
+                return LegalMove(*engine.position, engine.position->whiteToMove ? "a2a3" : "a7a6");
             });
         });
         EXPECT_EQ(printed, "Cannot write the output file: /dev/full\n");

@@ -73,7 +73,7 @@ TEST_F(GameTest, ConstructionReadsTheSettingsAndStartsANewGame)
     EXPECT_EQ(PositionToSetboard(game->position), "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     EXPECT_EQ(game->position.contemptPly, 80);
     EXPECT_TRUE(VerifyPosition(game->position));
-    EXPECT_EQ(game->engine.game, &game->position);
+    EXPECT_EQ(game->engine.position, &game->position);
 
     WriteFileBytes(scratch.Path("Marox.ini"),
                    "level_moves=40\nlevel_time=5\nlevel_increment=3\npondering=hard\nbeep_after_move=on\n"
