@@ -49,17 +49,31 @@ std::vector<std::string> ThinkingLines(const std::string& text)
     return lines;
 }
 
-// The analysis of the position the game stood in, at depth 2 at least, in an xboard session.
-void StartAnalysis(ProgramSession& session)
-{
-    for (const char* line : {"xboard", "post", "new", "force"})
-        session.Send(line);
-    std::istringstream moves(Opening);
-    for (std::string move; moves >> move;)
-        session.Send(move);
-    session.Send("analyze");
-    ASSERT_TRUE(session.WaitFor("\n 2 ")) << session.Output();
-}
+// The program in an xboard session, analysing the position after the opening until depth 2 at
+// least, with a hang check of half a minute.
+struct OpeningAnalysis {
+    OpeningAnalysis() : session(WithShortHangCheck(play.options)) { Start(); }
+
+    static SessionOptions WithShortHangCheck(SessionOptions options)
+    {
+        options.timeoutSeconds = 30;
+        return options;
+    }
+
+    void Start()
+    {
+        for (const char* line : {"xboard", "post", "new", "force"})
+            session.Send(line);
+        std::istringstream moves(Opening);
+        for (std::string move; moves >> move;)
+            session.Send(move);
+        session.Send("analyze");
+        ASSERT_TRUE(session.WaitFor("\n 2 ")) << session.Output();
+    }
+
+    PlaySession play;
+    ProgramSession session;
+};
 
 TEST(InputBurst, AnalysisFollowsPositionChangesSentTogether)
 {
@@ -87,12 +101,10 @@ TEST(InputBurst, AnalysisFollowsPositionChangesSentTogether)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlaySession play;
-        play.options.timeoutSeconds = 30;
-        ProgramSession session(play.options);
-        StartAnalysis(session);
+        OpeningAnalysis analysis;
         if (HasFatalFailure())
             return;
+        ProgramSession& session = analysis.session;
         const std::size_t before = session.Output().size();
         session.SendBytes(c.burst);
         // A new analysis starts at depth 1, which the one before the burst has left behind, and
@@ -140,12 +152,10 @@ TEST(InputBurst, AnalysisGoesOnAfterARefusedLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        PlaySession play;
-        play.options.timeoutSeconds = 30;
-        ProgramSession session(play.options);
-        StartAnalysis(session);
+        OpeningAnalysis analysis;
         if (HasFatalFailure())
             return;
+        ProgramSession& session = analysis.session;
         session.Send(c.line);
         ASSERT_TRUE(session.WaitFor(c.answer)) << session.Output();
         ASSERT_TRUE(session.WaitFor("\n 2 ")) << "the analysis stopped\n" << session.Output();
