@@ -60,26 +60,24 @@ void WaitForPendingStop()
 }
 
 // A move for the engine's prediction: a hit lets the ponder search run on under its clock, a miss
-// stops it, and an empty line stands for the predicted reply. A move that reaches the queue, hit or
-// miss, is counted as an interruption before it has any effect.
+// stops it, and an empty line stands for the predicted reply.
 void HandleMoveLine(CString& line)
 {
     const bool userMove = line.Left(8) == "usermove";
     const CString moveText = userMove ? line.Mid(9) : line;
     const CMove expected = SearchControl.ExpectedMove();
-    if (expected != 0 && MoveToCoordinates(expected) == moveText) {
+    const CString expectedText = expected != 0 ? MoveToCoordinates(expected) : CString();
+    const bool hit = expected != 0 && (expectedText == moveText || line.IsEmpty());
+    if (hit && line.IsEmpty())
+        line = expectedText;
+    // A move that reaches the queue, hit or miss, is counted before it has any effect; an empty
+    // line without a prediction only stops.
+    if (!line.IsEmpty())
         SearchControl.InterruptionRead(false);
+    if (hit)
         SearchControl.SetPonderActive(false);
-    } else if (expected != 0 && line.IsEmpty()) {
-        line = MoveToCoordinates(expected);
-        SearchControl.InterruptionRead(false);
-        SearchControl.SetPonderActive(false);
-    } else {
-        // An empty line without a prediction only stops: it is not queued.
-        if (!line.IsEmpty())
-            SearchControl.InterruptionRead(false);
+    else
         StopThinking();
-    }
 }
 
 }  // namespace

@@ -133,8 +133,7 @@ TEST(InputBurst, AnalysisFollowsPositionChangesSentTogether)
         EXPECT_NE(LegalMove(*final, moves[0].c_str()), 0u) << moves[0];
         session.Send("ping 1");
         EXPECT_TRUE(session.WaitFor("pong 1\n")) << session.Output();
-        session.Send("quit");
-        ExpectCleanEnd(session.Finish());
+        QuitAndExpectCleanEnd(session);
     }
 }
 
@@ -167,8 +166,7 @@ TEST(InputBurst, AnalysisGoesOnAfterARefusedLine)
         EXPECT_TRUE(StartsIn(FirstVariationMove(thinking.back()), *position)) << thinking.back();
         session.SendBytes("exit\nping 1\n");
         EXPECT_TRUE(session.WaitFor("pong 1\n")) << session.Output();
-        session.Send("quit");
-        ExpectCleanEnd(session.Finish());
+        QuitAndExpectCleanEnd(session);
     }
 }
 
@@ -200,8 +198,7 @@ void ReplyWithLinesBehind(bool predicted, const std::string& after, const std::s
     ASSERT_TRUE(session.WaitFor("If there is a difference use the time command to correct the remaining time.\n"))
         << session.Output();
     EXPECT_TRUE(session.WaitFor(answer)) << "no answer after the move\n" << session.Output();
-    session.Send("quit");
-    ExpectCleanEnd(session.Finish());
+    QuitAndExpectCleanEnd(session);
 }
 
 TEST(InputBurst, AReplyWithAStopWordBehindIt)
@@ -237,9 +234,7 @@ TEST(InputBurst, GoWithAStopWordBehindIt)
             session.SendBytes("force\nping 2\n");
             EXPECT_TRUE(session.WaitFor("pong 1\npong 2\n")) << session.Output();
         }
-        session.Send("quit");
-        const SessionResult result = session.Finish();
-        ExpectCleanEnd(result);
+        const SessionResult result = QuitAndExpectCleanEnd(session);
         EXPECT_EQ(MovesSent(TextLines(result.output)).size(), 1u);
     }
 }
@@ -262,8 +257,7 @@ TEST(InputBurst, AMoveTypedAtTheConsoleDuringTheSearchIsAnswered)
         << session.Output();
     EXPECT_GE(session.WaitForAny({"\nmove ", "Bad move: a7a6\n"}), 0) << "the typed move waits\n"
                                                                            << session.Output();
-    session.Send("quit");
-    ExpectCleanEnd(session.Finish());
+    QuitAndExpectCleanEnd(session);
 }
 
 TEST(InputBurst, ResultAfterAStopWordWhileIdleIsTakenAtOnce)
@@ -278,8 +272,7 @@ TEST(InputBurst, ResultAfterAStopWordWhileIdleIsTakenAtOnce)
     session.SendBytes("result 1-0 {x}\nping 1\n");
     ASSERT_TRUE(session.WaitFor("pong 1\n")) << session.Output();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
-    session.Send("quit");
-    ExpectCleanEnd(session.Finish());
+    QuitAndExpectCleanEnd(session);
 }
 
 }  // namespace

@@ -211,9 +211,7 @@ TEST(PlaySession, StopWordsEndTheSearch)
         session.Send(MoveToCoordinates(list[0]).Str());
         session.Send("ping 1");
         ASSERT_TRUE(session.WaitFor("pong 1")) << session.Output();
-        session.Send("quit");
-        const SessionResult result = session.Finish();
-        ExpectCleanEnd(result);
+        const SessionResult result = QuitAndExpectCleanEnd(session);
         EXPECT_EQ(MovesSent(TextLines(result.output)).size(), force ? 1u : 2u);
     }
 }
@@ -256,9 +254,7 @@ void StopWordDuringTheOwnSearch(const std::string& word, bool ponders)
     session.Send("force");
     session.Send("ping 3");
     ASSERT_TRUE(session.WaitFor("pong 3\n")) << session.Output();
-    session.Send("quit");
-    const SessionResult result = session.Finish();
-    ExpectCleanEnd(result);
+    const SessionResult result = QuitAndExpectCleanEnd(session);
     EXPECT_EQ(MovesSent(TextLines(result.output)).size(), 2u);
 }
 
@@ -401,9 +397,7 @@ TEST(PlaySession, AnalysisStartsAgainAfterEveryChangeOfThePosition)
     session.Send("exit");
     session.Send("ping 1");
     ASSERT_TRUE(session.WaitFor("pong 1\n")) << session.Output();
-    session.Send("quit");
-    const SessionResult result = session.Finish();
-    ExpectCleanEnd(result);
+    const SessionResult result = QuitAndExpectCleanEnd(session);
 
     // The first depth-1 line of each analysis, in order.
     std::vector<std::string> firstLines;
@@ -505,9 +499,7 @@ TEST(PlaySession, PonderHitAndMiss)
         ASSERT_TRUE(session.WaitFor("If there is a difference use the time command to correct the remaining time.\n"))
             << session.Output();
         session.Send("easy");
-        session.Send("quit");
-        const SessionResult result = session.Finish();
-        ExpectCleanEnd(result);
+        const SessionResult result = QuitAndExpectCleanEnd(session);
         const std::vector<long> counts = NodeCounts(result.output);
         ASSERT_EQ(counts.size(), 2u) << result.output;
         EXPECT_GT(counts[0], 0);

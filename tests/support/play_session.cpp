@@ -73,6 +73,14 @@ void ExpectCleanEnd(const SessionResult& result)
     EXPECT_EQ(result.errors, "");
 }
 
+SessionResult QuitAndExpectCleanEnd(ProgramSession& session)
+{
+    session.Send("quit");
+    const SessionResult result = session.Finish();
+    ExpectCleanEnd(result);
+    return result;
+}
+
 // The "move" lines of the output, without "move " (and the console's arrow).
 std::vector<std::string> MovesSent(const std::vector<std::string>& lines)
 {

@@ -52,6 +52,8 @@ public:
 
 // Ended by itself with exit code 0, nothing on standard error, no hang.
 void ExpectCleanEnd(const SessionResult& result);
+// Sends "quit", waits for the end of the program and expects it clean; the run's result.
+SessionResult QuitAndExpectCleanEnd(ProgramSession& session);
 
 // The "move" lines of the output, without "move " (and the console's arrow).
 std::vector<std::string> MovesSent(const std::vector<std::string>& lines);
