@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "core/board/fen.h"
-#include "core/board/move_text.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/perft.h"
 #include "tests/support/play_session.h"
 #include "tests/support/session.h"
 
@@ -178,21 +176,9 @@ void ReplyWithLinesBehind(bool predicted, const std::string& after, const std::s
     PlaySession play(PonderIni);
     play.options.timeoutSeconds = 60;
     ProgramSession session(play.options);
-    for (const std::string& line :
-         {std::string("setboard ") + MiddleGame, std::string("level 0 1 0"), std::string("time 300"), std::string("go")})
-        session.Send(line);
-    ASSERT_TRUE(session.WaitFor("If there is a difference use the time command to correct the remaining time.\n"))
-        << session.Output();
-    const Prediction prediction = ReadPrediction(session.Output());
+    const Prediction prediction = PlayFirstMove(session);
     ASSERT_FALSE(prediction.reply.empty()) << "no predicted reply\n" << session.Output();
-    std::string reply = prediction.reply;
-    if (!predicted) {
-        auto position = PositionFromFen(prediction.fen);
-        CMove list[MaxMoves];
-        const int count = GenerateLegalMoves(*position, list);
-        for (int i = 0; i < count && reply == prediction.reply; ++i)
-            reply = MoveToCoordinates(list[i]).Str();
-    }
+    const std::string reply = ReplyTo(prediction, predicted);
     session.SendBytes("time 360000\notim 360000\nusermove " + reply + "\n" + after);
     ASSERT_TRUE(session.WaitFor("\nmove ")) << session.Output();
     ASSERT_TRUE(session.WaitFor("If there is a difference use the time command to correct the remaining time.\n"))

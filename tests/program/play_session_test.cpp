@@ -478,23 +478,10 @@ TEST(PlaySession, PonderHitAndMiss)
         PlaySession play(std::string(SmallTables) + "pondering=hard\n");
         ProgramSession session(play.options);
         // The engine, White, moves and starts pondering; its ponder search shows its first line.
-        for (const char* line : {"setboard r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQK2R w KQkq - 0 1",
-                                 "level 0 1 0", "time 300", "go"})
-            session.Send(line);
-        ASSERT_TRUE(session.WaitFor("If there is a difference use the time command to correct the remaining time.\n"))
-            << session.Output();
-        const Prediction prediction = ReadPrediction(session.Output());
+        const Prediction prediction = PlayFirstMove(session);
         ASSERT_FALSE(prediction.reply.empty()) << "no predicted reply\n" << session.Output();
         ASSERT_TRUE(session.WaitFor("(-30000, 30000):")) << session.Output();
-        // The reply: the predicted one, or another legal move.
-        std::string reply = prediction.reply;
-        if (!hit) {
-            auto position = PositionFromFen(prediction.fen);
-            CMove list[MaxMoves];
-            const int count = GenerateLegalMoves(*position, list);
-            for (int i = 0; i < count && reply == prediction.reply; ++i)
-                reply = MoveToCoordinates(list[i]).Str();
-        }
+        const std::string reply = ReplyTo(prediction, hit);
         session.Send(reply);
         ASSERT_TRUE(session.WaitFor("If there is a difference use the time command to correct the remaining time.\n"))
             << session.Output();
@@ -524,12 +511,7 @@ TEST(PlaySession, AnalysisAfterPlayTakesThePredictedReplyAsAMove)
     PlaySession play(std::string(SmallTables) + "pondering=hard\n");
     play.options.timeoutSeconds = 30;
     ProgramSession session(play.options);
-    for (const std::string& line :
-         {std::string("setboard ") + MiddleGame, std::string("level 0 1 0"), std::string("time 300"), std::string("go")})
-        session.Send(line);
-    ASSERT_TRUE(session.WaitFor("If there is a difference use the time command to correct the remaining time.\n"))
-        << session.Output();
-    const Prediction prediction = ReadPrediction(session.Output());
+    const Prediction prediction = PlayFirstMove(session);
     ASSERT_FALSE(prediction.reply.empty()) << "no predicted reply\n" << session.Output();
     session.SendBytes("force\nanalyze\n");
     ASSERT_TRUE(session.WaitFor("(-30000, 30000): ")) << session.Output();

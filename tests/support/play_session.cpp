@@ -158,3 +158,28 @@ Prediction ReadPrediction(const std::string& output)
     }
     return prediction;
 }
+
+Prediction PlayFirstMove(ProgramSession& session)
+{
+    for (const std::string& line :
+         {std::string("setboard ") + MiddleGame, std::string("level 0 1 0"), std::string("time 300"), std::string("go")})
+        session.Send(line);
+    if (!session.WaitFor("If there is a difference use the time command to correct the remaining time.\n")) {
+        ADD_FAILURE() << "no move\n" << session.Output();
+        return {};
+    }
+    return ReadPrediction(session.Output());
+}
+
+std::string ReplyTo(const Prediction& prediction, bool predicted)
+{
+    std::string reply = prediction.reply;
+    if (predicted)
+        return reply;
+    auto position = PositionFromFen(prediction.fen);
+    CMove list[MaxMoves];
+    const int count = GenerateLegalMoves(*position, list);
+    for (int i = 0; i < count && reply == prediction.reply; ++i)
+        reply = MoveToCoordinates(list[i]).Str();
+    return reply;
+}

@@ -81,3 +81,9 @@ struct Prediction {
     std::string reply;
 };
 Prediction ReadPrediction(const std::string& output);
+
+// At the console: the engine, White in MiddleGame with a clock of 3 s and pondering as Marox.ini
+// says, makes its move; what it predicts then (nothing, after a failure, when the move never came).
+Prediction PlayFirstMove(ProgramSession& session);
+// The reply to send after the prediction: the predicted one, or the first legal move that is not.
+std::string ReplyTo(const Prediction& prediction, bool predicted);
