@@ -30,197 +30,229 @@ void SetSideToMove(CPosition& position, u8 whiteToMove)
     position.keyHistory[position.ply] = position.hashKey;
 }
 
-void DoNothing(CGame&, const CStringArray&) {}
+bool DoNothing(CGame&, const CStringArray&)
+{
+    return true;
+}
 
 // A prediction left from play must not pass for the reply to a position analysed: the reader would
 // take that move for a ponder hit and let the analysis run on.
-void CommandAnalyze(CGame& game, const CStringArray&)
+bool CommandAnalyze(CGame& game, const CStringArray&)
 {
     SearchControl.ClearPrediction();
     game.mode = Analyze;
     ThinkAndMove(game, false);
+    return true;
 }
 
 // A prediction made for the other side to move would be a move of the wrong colour.
-void CommandBlack(CGame& game, const CStringArray&)
+bool CommandBlack(CGame& game, const CStringArray&)
 {
     SetSideToMove(game.position, 0);
     SearchControl.ClearPrediction();
     game.engineColor = 1;
     game.mode = Force;
+    return true;
 }
 
-void CommandWhite(CGame& game, const CStringArray&)
+bool CommandWhite(CGame& game, const CStringArray&)
 {
     SetSideToMove(game.position, 1);
     SearchControl.ClearPrediction();
     game.engineColor = 0;
     game.mode = Force;
+    return true;
 }
 
-void CommandComputer(CGame& game, const CStringArray&)
+bool CommandComputer(CGame& game, const CStringArray&)
 {
     game.engine.tellAll = 1;
+    return true;
 }
 
-void CommandDisplay(CGame& game, const CStringArray&)
+bool CommandDisplay(CGame& game, const CStringArray&)
 {
     ShowPosition(game);
+    return true;
 }
 
-void CommandEasy(CGame& game, const CStringArray&)
+bool CommandEasy(CGame& game, const CStringArray&)
 {
     game.ponderEnabled = 0;
     StopThinking();
     SearchControl.ClearPrediction();
+    return true;
 }
 
 // "exit" and "force".
-void CommandForce(CGame& game, const CStringArray&)
+bool CommandForce(CGame& game, const CStringArray&)
 {
     game.mode = Force;
     StopThinking();
+    return true;
 }
 
 // The engine plays the side to move, from now on.
-void CommandGo(CGame& game, const CStringArray&)
+bool CommandGo(CGame& game, const CStringArray&)
 {
     game.mode = Play;
     game.engineColor = game.position.whiteToMove;
     ThinkAndMove(game, false);
+    return true;
 }
 
-void CommandHard(CGame& game, const CStringArray&)
+bool CommandHard(CGame& game, const CStringArray&)
 {
     game.ponderEnabled = 1;
+    return true;
 }
 
-void CommandIcs(CGame& game, const CStringArray& words)
+bool CommandIcs(CGame& game, const CStringArray& words)
 {
     game.engine.icsMode = words[1] == "-" ? 0 : 1;
+    return true;
 }
 
-void CommandLevel(CGame& game, const CStringArray& words)
+bool CommandLevel(CGame& game, const CStringArray& words)
 {
     game.levelMoves = TextToInt(words[1]);
     game.levelBase = SecondsFromMinutes(TextToInt(words[2]), 0);
     game.levelIncrement = TextToInt(words[3]);
     game.ownTime = game.levelBase;
     game.opponentTime = 0;
+    return true;
 }
 
-void CommandNew(CGame& game, const CStringArray&)
+bool CommandNew(CGame& game, const CStringArray&)
 {
     NewGame(game);
+    return true;
 }
 
-void CommandNoPost(CGame& game, const CStringArray&)
+bool CommandNoPost(CGame& game, const CStringArray&)
 {
     game.post = 0;
+    return true;
 }
 
-void CommandPost(CGame& game, const CStringArray&)
+bool CommandPost(CGame& game, const CStringArray&)
 {
     game.post = 1;
+    return true;
 }
 
 // "otim" in centiseconds.
-void CommandOtim(CGame& game, const CStringArray& words)
+bool CommandOtim(CGame& game, const CStringArray& words)
 {
     HandleOtim(game, TextToInt(words[1]));
+    return true;
 }
 
 // "otim" with minutes and seconds.
-void CommandOtimMinutes(CGame& game, const CStringArray& words)
+bool CommandOtimMinutes(CGame& game, const CStringArray& words)
 {
     game.opponentTime = SecondsFromMinutes(TextToInt(words[1]), TextToInt(words[2]));
+    return true;
 }
 
-void CommandPing(CGame&, const CStringArray& words)
+bool CommandPing(CGame&, const CStringArray& words)
 {
     SendPong(TextToInt(words[1]));
+    return true;
 }
 
 // Only protocol version 2 is answered with the features.
-void CommandProtover(CGame&, const CStringArray& words)
+bool CommandProtover(CGame&, const CStringArray& words)
 {
     if (TextToInt(words[1]) == 2)
         SendFeatures();
+    return true;
 }
 
-void CommandRemove(CGame& game, const CStringArray&)
+bool CommandRemove(CGame& game, const CStringArray&)
 {
     RemoveTwoPlies(game);
+    return true;
 }
 
 // The move counters and anything after them are not read.
-void CommandSetboard(CGame& game, const CStringArray& words)
+bool CommandSetboard(CGame& game, const CStringArray& words)
 {
-    SetBoardFromFen(game, words[1], words[2], words[3], words[4]);
+    return SetBoardFromFen(game, words[1], words[2], words[3], words[4]);
 }
 
-void CommandUndo(CGame& game, const CStringArray&)
+bool CommandUndo(CGame& game, const CStringArray&)
 {
     UndoOnePly(game);
+    return true;
 }
 
 // The result words are not read: the game is over and a new one starts.
-void CommandResult(CGame& game, const CStringArray&)
+bool CommandResult(CGame& game, const CStringArray&)
 {
     StopThinking();
     NewGame(game);
+    return true;
 }
 
 // "time" in centiseconds.
-void CommandTime(CGame& game, const CStringArray& words)
+bool CommandTime(CGame& game, const CStringArray& words)
 {
     game.ownTime = TextToInt(words[1]) / 100;
+    return true;
 }
 
 // "time" with minutes and seconds.
-void CommandTimeMinutes(CGame& game, const CStringArray& words)
+bool CommandTimeMinutes(CGame& game, const CStringArray& words)
 {
     game.ownTime = SecondsFromMinutes(TextToInt(words[1]), TextToInt(words[2]));
+    return true;
 }
 
-void CommandUserMove(CGame& game, const CStringArray& words)
+bool CommandUserMove(CGame& game, const CStringArray& words)
 {
-    HandleUserMove(game, words[1]);
+    return HandleUserMove(game, words[1]);
 }
 
-void CommandMove(CGame& game, const CStringArray& words)
+bool CommandMove(CGame& game, const CStringArray& words)
 {
-    HandleUserMove(game, words[0]);
+    return HandleUserMove(game, words[0]);
 }
 
-void CommandAnnotate(CGame& game, const CStringArray& words)
+bool CommandAnnotate(CGame& game, const CStringArray& words)
 {
     AnnotateGame(game, words[1], words[2], TextToMilliseconds(words[3]), TextToInt(words[4]));
+    return true;
 }
 
-void CommandSaveGame(CGame& game, const CStringArray& words)
+bool CommandSaveGame(CGame& game, const CStringArray& words)
 {
     SaveGamePgn(game, words[1]);
+    return true;
 }
 
-void CommandCreateOpeningBook(CGame& game, const CStringArray& words)
+bool CommandCreateOpeningBook(CGame& game, const CStringArray& words)
 {
     CreateOpeningBook(game, words[1], words[2]);
+    return true;
 }
 
-void CommandCreateOpeningBookOld(CGame& game, const CStringArray& words)
+bool CommandCreateOpeningBookOld(CGame& game, const CStringArray& words)
 {
     CreateOpeningBookOld(game, words[1], words[2]);
+    return true;
 }
 
-void CommandTestGenerators(CGame& game, const CStringArray&)
+bool CommandTestGenerators(CGame& game, const CStringArray&)
 {
     TestGenerators(game);
+    return true;
 }
 
-void CommandTestEpd(CGame& game, const CStringArray& words)
+bool CommandTestEpd(CGame& game, const CStringArray& words)
 {
     TestEpd(game, words[1], TextToMilliseconds(words[2]), TextToMilliseconds(words[3]));
+    return true;
 }
 
 // The command table, tested in this order; the first row whose word and word count match runs.
@@ -280,19 +312,27 @@ CString TakeLine()
     return line;
 }
 
+// A line that stopped the analysis and was then refused, by the table or by its handler, changed
+// nothing: the analysis of the position goes on, unless a line that stops it again is on its way.
+// The lines that end an analysis still do: "exit", "force" and "?" are carried out, not refused,
+// and an empty line never reaches the command loop.
+void ResumeAnalysisAfterRefusal(CGame& game, const CString& line)
+{
+    if (game.mode == Analyze && IsInterruption(line) && !SearchControl.InterruptionPending())
+        ThinkAndMove(game, false);
+}
+
 }  // namespace
 
-bool RunCommand(CGame& game, const CString& line)
+CommandOutcome RunCommand(CGame& game, const CString& line)
 {
     CStringArray words;
     SplitWords(line, words);
     for (const CCommandRow& row : CommandTable) {
-        if (!RowMatches(row, words))
-            continue;
-        row.handler(game, words);
-        return true;
+        if (RowMatches(row, words))
+            return row.handler(game, words) ? CommandOutcome::Done : CommandOutcome::Refused;
     }
-    return false;
+    return CommandOutcome::NoRow;
 }
 
 void CommandLoop(CGame& game)
@@ -304,8 +344,11 @@ void CommandLoop(CGame& game)
         line = TakeLine();
     // 2. Every line until the first "quit"; the second "quit" the reader queues stays unread.
     while (!(line == "quit")) {
-        if (!RunCommand(game, line))
+        const CommandOutcome outcome = RunCommand(game, line);
+        if (outcome == CommandOutcome::NoRow)
             PrintLine("Bad command: " + line, game.xboardMode == 0);
+        if (outcome != CommandOutcome::Done)
+            ResumeAnalysisAfterRefusal(game, line);
         line = TakeLine();
     }
 }

@@ -7,7 +7,9 @@
 #include "platform/cstring.h"
 
 // A row's action; words[0] is the command word, every blank separates (empty words are kept).
-using CommandHandler = void (*)(CGame& game, const CStringArray& words);
+// False when the handler refused the line (a move or a position that is not sound) and changed
+// nothing.
+using CommandHandler = bool (*)(CGame& game, const CStringArray& words);
 
 struct CCommandRow {
     const char* word;        // nullptr: the row of a bare coordinate move (LooksLikeMove)
@@ -21,6 +23,11 @@ constexpr i32 AnyWordCount = -1;
 // Runs until the line "quit" is taken; returns at the first one.
 void CommandLoop(CGame& game);
 
-// Runs the first row of the command table that matches the line; false when none matches. Prints
-// nothing of its own.
-bool RunCommand(CGame& game, const CString& line);
+enum class CommandOutcome {
+    Done,     // a row matched and its handler carried the line out
+    Refused,  // a row matched and its handler refused the line
+    NoRow,    // no row matched
+};
+
+// Runs the first row of the command table that matches the line. Prints nothing of its own.
+CommandOutcome RunCommand(CGame& game, const CString& line);

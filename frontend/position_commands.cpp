@@ -44,22 +44,18 @@ void NewGame(CGame& game)
         ThinkAndMove(game, false);
 }
 
-void SetBoardFromFen(CGame& game, const CString& placement, const CString& side, const CString& castling,
+bool SetBoardFromFen(CGame& game, const CString& placement, const CString& side, const CString& castling,
                      const CString& enPassant)
 {
     // 1. The position is read first: a refused text must leave the game exactly as it was, and a
     //    bad placement, castling or en-passant text or a board without kings would break every
-    //    later operation.
+    //    later operation. The answer quotes the position, so that an interface can tell which of
+    //    its lines was refused (some send an empty board on purpose, to stop an analysis).
     const FenResult read = ReadFenFields(placement.Str(), side.Str(), castling.Str(), enPassant.Str(), game.position);
     if (!read.ok) {
-        if (game.xboardMode)
-            PrintLine("tellusererror Illegal position");
-        else
-            PrintLine("Illegal position: " + placement + " " + side + " " + castling + " " + enPassant);
-        // The line stopped the analysis; the position it leaves is analysed on.
-        if (game.mode == Analyze)
-            ThinkAndMove(game, false);
-        return;
+        const CString refusal = "Illegal position: " + placement + " " + side + " " + castling + " " + enPassant;
+        PrintLine(game.xboardMode ? "tellusererror " + refusal : refusal);
+        return false;
     }
     // 2. The book draw depends on the moment; Play stops and no prediction of the old position
     //    survives.
@@ -78,6 +74,7 @@ void SetBoardFromFen(CGame& game, const CString& placement, const CString& side,
     FullTableReset();
     if (game.mode == Analyze)
         ThinkAndMove(game, false);
+    return true;
 }
 
 void RemoveTwoPlies(CGame& game)
@@ -135,7 +132,7 @@ void SendFeatures()
     PrintLine("feature done=1");
 }
 
-void HandleUserMove(CGame& game, const CString& text)
+bool HandleUserMove(CGame& game, const CString& text)
 {
     // 1. Only a legal move is taken, and only while the history has room: a move that leaves the
     //    king attacked, a knight's jump across the board or a pawn promoting mid-board would
@@ -143,10 +140,7 @@ void HandleUserMove(CGame& game, const CString& text)
     const CMove move = ParseCoordinateMove(game, text);
     if (game.position.ply >= MaxGamePly || !IsLegalMove(game.position, move)) {
         PrintLine("Bad move: " + text);
-        // The line stopped the analysis; the position it leaves is analysed on.
-        if (game.mode == Analyze)
-            ThinkAndMove(game, false);
-        return;
+        return false;
     }
     // 2. Make it.
     MakeMove(game.position, move);
@@ -163,4 +157,5 @@ void HandleUserMove(CGame& game, const CString& text)
         ThinkAndMove(game, ponderHit);
     else if (game.mode == Analyze)
         ThinkAndMove(game, false);
+    return true;
 }

@@ -9,11 +9,11 @@
 void NewGame(CGame& game);
 
 // "setboard": the position from the four FEN fields, read by the validated FEN reader. A refused
-// text leaves the game as it was and is answered with "tellusererror Illegal position" in protocol
-// mode or "Illegal position: " and the fields at the console. Accepted: Play becomes Force, the
-// engine plays the side not to move, the prediction is dropped, the game starts from here (ply 0)
-// and the search tables are emptied; in Analyze the analysis starts again.
-void SetBoardFromFen(CGame& game, const CString& placement, const CString& side, const CString& castling,
+// text leaves the game as it was, is answered with "Illegal position: " and the four fields (behind
+// "tellusererror " in protocol mode), and gives false. Accepted: Play becomes Force, the engine
+// plays the side not to move, the prediction is dropped, the game starts from here (ply 0) and the
+// search tables are emptied; in Analyze the analysis starts again.
+bool SetBoardFromFen(CGame& game, const CString& placement, const CString& side, const CString& castling,
                      const CString& enPassant);
 
 // "remove": two plies back (those there are), mode and engine colour kept. "undo": one ply back;
@@ -33,5 +33,5 @@ void SendFeatures();
 // The user's move: made when it is one of the legal moves of the position and the history has
 // room, and the position shown; then, in Play, the engine's answer (a ponder hit when the text is
 // that of the predicted reply) and, in Analyze, a new analysis. Otherwise "Bad move: " and the
-// text, in both modes.
-void HandleUserMove(CGame& game, const CString& text);
+// text, in both modes, and false.
+bool HandleUserMove(CGame& game, const CString& text);

@@ -412,7 +412,7 @@ TEST_F(AnnotationTest, CommandUsesAPrivateTemporaryDirectoryAndNeedsExactlyOneGa
         std::string printed = c.printed;
         if (printed.find('@') != std::string::npos)
             printed.replace(printed.find('@'), 1, scratch.Path(c.input));
-        EXPECT_EQ(CaptureOutput([&] { EXPECT_TRUE(RunCommand(*game, command.c_str())); }), printed);
+        EXPECT_EQ(CaptureOutput([&] { EXPECT_EQ(RunCommand(*game, command.c_str()), CommandOutcome::Done); }), printed);
         EXPECT_EQ(game->position.ply, c.plyAfter);
         EXPECT_FALSE(PathExists(OutPath()));
         EXPECT_TRUE(std::filesystem::is_empty(temp));
@@ -421,7 +421,7 @@ TEST_F(AnnotationTest, CommandUsesAPrivateTemporaryDirectoryAndNeedsExactlyOneGa
     // A clock that moves on one millisecond per reading keeps the real searches short.
     SetClock(1000, 1);
     const std::string command = "annotate " + scratch.Path("one.pgn") + " " + OutPath() + " 20 -30000";
-    const std::string printed = CaptureOutput([&] { EXPECT_TRUE(RunCommand(*game, command.c_str())); });
+    const std::string printed = CaptureOutput([&] { EXPECT_EQ(RunCommand(*game, command.c_str()), CommandOutcome::Done); });
     EXPECT_NE(printed.find("Annotate finished.\n"), std::string::npos) << printed;
     EXPECT_TRUE(std::filesystem::is_empty(temp));
     EXPECT_EQ(game->position.ply, 4);
@@ -443,7 +443,7 @@ TEST_F(AnnotationTest, CommandUsesAPrivateTemporaryDirectoryAndNeedsExactlyOneGa
         const ScopedEnvironment nextTemp("TEMP", *c.temp ? scratch.Path(c.temp).c_str() : "");
         const ScopedEnvironment nextTmpdir("TMPDIR", scratch.Path(c.tmpdir).c_str());
         std::remove(OutPath().c_str());
-        EXPECT_EQ(CaptureOutput([&] { EXPECT_TRUE(RunCommand(*game, command.c_str())); }),
+        EXPECT_EQ(CaptureOutput([&] { EXPECT_EQ(RunCommand(*game, command.c_str()), CommandOutcome::Done); }),
                   "Cannot write the temporary files in " + scratch.Path(c.named) + "\n");
         EXPECT_FALSE(PathExists(OutPath()));
         EXPECT_EQ(game->position.ply, 4);

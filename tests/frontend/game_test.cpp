@@ -47,7 +47,7 @@ protected:
     std::string Run(const char* line, bool* matched = nullptr)
     {
         testing::internal::CaptureStdout();
-        const bool ran = RunCommand(*game, line);
+        const bool ran = RunCommand(*game, line) != CommandOutcome::NoRow;
         if (matched)
             *matched = ran;
         return testing::internal::GetCapturedStdout();

@@ -97,8 +97,8 @@ TEST_F(PositionCommandsTest, ARefusedSetboardLeavesTheGameAsItWas)
             bool matched = false;
             const std::string printed = Run(line, &matched);
             EXPECT_TRUE(matched);
-            EXPECT_EQ(printed, console ? std::string("Illegal position: ") + fen + "\n"
-                                       : std::string("tellusererror Illegal position\n"));
+            // The answer quotes the position, also to an interface: it tells its own lines apart.
+            EXPECT_EQ(printed, std::string(console ? "" : "tellusererror ") + "Illegal position: " + fen + "\n");
             std::string why;
             EXPECT_TRUE(SamePosition(game->position, before, &why)) << why;
             EXPECT_EQ(game->position.ply, 2);

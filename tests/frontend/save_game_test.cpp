@@ -140,7 +140,7 @@ TEST_F(SaveGameTest, TagsFollowTheEngineColourAndTheTimeControl)
         EXPECT_EQ(SavedFile(), test.tags + "\n*\n") << test.base << "+" << test.increment;
     }
     // The level command sets the base in minutes.
-    EXPECT_TRUE(RunCommand(*game, "level 40 5 0"));
+    EXPECT_EQ(RunCommand(*game, "level 40 5 0"), CommandOutcome::Done);
     EXPECT_EQ(SavedFile(), Tags("Marox 9.32", "NN", "300") + "\n*\n");
     EXPECT_TRUE(PgnExtractAcceptsOneGame(PgnPath(), scratch.Path("")));
 }
@@ -181,7 +181,7 @@ TEST_F(SaveGameTest, MovesThatDoNotReplayWriteNoFile)
 {
     // "white" hands White the move again: the history then holds two White moves in a row.
     PlayMoves(game->position, "e2e4");
-    ASSERT_TRUE(RunCommand(*game, "white"));
+    ASSERT_EQ(RunCommand(*game, "white"), CommandOutcome::Done);
     PlayMoves(game->position, "d2d4");
     EXPECT_EQ(Save(PgnPath()), "Wrong move: d2d4\n");
     EXPECT_FALSE(PathExists(PgnPath()));

@@ -137,15 +137,21 @@ TEST(InputBurst, AnalysisFollowsPositionChangesSentTogether)
 
 TEST(InputBurst, AnalysisGoesOnAfterARefusedLine)
 {
-    // The line stops the analysis and is refused: the position stays, and so does its analysis,
-    // which starts again at depth 1 after the answer.
+    // The line stops the analysis and is refused, by its handler (with an answer) or by the command
+    // table (silently, in protocol mode): the position stays, and so does its analysis, which
+    // starts again at depth 1.
     struct Case {
         const char* line;
-        const char* answer;
+        const char* answer;  // without its line end, which starts the next line; empty: none
     };
     const Case cases[] = {
-        {"setboard 8/8/8/8/8/8/8/8 w - - 0 1", "tellusererror Illegal position\n"},
-        {"e7e5", "Bad move: e7e5\n"},
+        {"setboard 8/8/8/8/8/8/8/8 w - - 0 1", "tellusererror Illegal position: 8/8/8/8/8/8/8/8 w - -"},
+        {"e7e5", "Bad move: e7e5"},
+        // Four FEN fields, as an EPD line gives them: the move counters are missing.
+        {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", ""},
+        {"usermove", ""},
+        {"usermove e7e5 x", ""},
+        {"result", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -153,18 +159,22 @@ TEST(InputBurst, AnalysisGoesOnAfterARefusedLine)
         if (HasFatalFailure())
             return;
         ProgramSession& session = analysis.session;
+        // The first analysis is past depth 1: a line of depth 1 from now on is a new analysis.
+        const std::size_t sent = session.Output().size();
         session.Send(c.line);
-        ASSERT_TRUE(session.WaitFor(c.answer)) << session.Output();
-        ASSERT_TRUE(session.WaitFor("\n 2 ")) << "the analysis stopped\n" << session.Output();
+        if (*c.answer != '\0') {
+            ASSERT_TRUE(session.WaitFor(c.answer)) << session.Output();
+        }
+        ASSERT_TRUE(session.WaitFor("\n 1 ")) << "the analysis stopped\n" << session.Output();
         ASSERT_TRUE(session.WaitFor("\n")) << session.Output();
-        const std::string output = session.Output();
-        const std::vector<std::string> thinking = ThinkingLines(output.substr(output.rfind(c.answer)));
+        const std::vector<std::string> thinking = ThinkingLines(session.Output().substr(sent));
         ASSERT_FALSE(thinking.empty());
         auto position = PositionAt({StartFen, Opening});
         EXPECT_TRUE(StartsIn(FirstVariationMove(thinking.back()), *position)) << thinking.back();
         session.SendBytes("exit\nping 1\n");
         EXPECT_TRUE(session.WaitFor("pong 1\n")) << session.Output();
-        QuitAndExpectCleanEnd(session);
+        const SessionResult result = QuitAndExpectCleanEnd(session);
+        EXPECT_EQ(result.output.find("Bad command"), std::string::npos) << "protocol mode";
     }
 }
 

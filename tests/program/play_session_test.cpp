@@ -72,7 +72,7 @@ TEST(PlaySession, ProtocolScripts)
          {Send("xboard"), Send("ping 1"), Send("new"), Send("protover 1"), Send("ping 2"),
           Send("setboard 8/8/8/8/8/8/8/8 w - - 0 1"), Send("ping 3"), Send("otim 1"), Send("ping 4"),
           Send("setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1"), Send("ping 5")},
-         {"pong 1", "pong 2", "tellusererror Illegal position", "pong 3", "0-1 {Time exceeded}", "pong 4", "pong 5"}},
+         {"pong 1", "pong 2", "tellusererror Illegal position: 8/8/8/8/8/8/8/8 w - -", "pong 3", "0-1 {Time exceeded}", "pong 4", "pong 5"}},
         {"asked to move when mated", SmallTables,
          {Send("xboard"), Send("setboard 4k3/8/8/8/8/8/5PPP/3r2K1 w - - 0 1"), Send("go"), Send("go"), Send("ping 1")},
          {"0-1 {Black mates}", "0-1 {Black mates}", "pong 1"}},
@@ -477,10 +477,11 @@ TEST(PlaySession, PonderHitAndMiss)
         SCOPED_TRACE(hit ? "hit" : "miss");
         PlaySession play(std::string(SmallTables) + "pondering=hard\n");
         ProgramSession session(play.options);
-        // The engine, White, moves and starts pondering; its ponder search shows its first line.
+        // The engine, White, moves and starts pondering; its ponder search shows its first line, one
+        // move ahead.
         const Prediction prediction = PlayFirstMove(session);
         ASSERT_FALSE(prediction.reply.empty()) << "no predicted reply\n" << session.Output();
-        ASSERT_TRUE(session.WaitFor("(-30000, 30000):")) << session.Output();
+        ASSERT_TRUE(session.WaitFor("(-30000, 30000): 2. ")) << session.Output();
         const std::string reply = ReplyTo(prediction, hit);
         session.Send(reply);
         ASSERT_TRUE(session.WaitFor("If there is a difference use the time command to correct the remaining time.\n"))
@@ -513,8 +514,10 @@ TEST(PlaySession, AnalysisAfterPlayTakesThePredictedReplyAsAMove)
     ProgramSession session(play.options);
     const Prediction prediction = PlayFirstMove(session);
     ASSERT_FALSE(prediction.reply.empty()) << "no predicted reply\n" << session.Output();
+    // The analysis of the position after the engine's move, Black to move at move 1, has begun:
+    // the lines of the ponder search before it start at move 2, one move ahead.
     session.SendBytes("force\nanalyze\n");
-    ASSERT_TRUE(session.WaitFor("(-30000, 30000): ")) << session.Output();
+    ASSERT_TRUE(session.WaitFor("(-30000, 30000): 1. ...")) << session.Output();
     session.Send(prediction.reply);
     // The move is made and shown; the first line of the new analysis follows: White to move after
     // the reply, at move 2 of the game.

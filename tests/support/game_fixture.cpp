@@ -74,7 +74,7 @@ void GameFixture::SetMoves(const char* moves)
 std::string GameFixture::Run(const std::string& line, bool* matched)
 {
     testing::internal::CaptureStdout();
-    const bool ran = RunCommand(*game, line.c_str());
+    const bool ran = RunCommand(*game, line.c_str()) != CommandOutcome::NoRow;
     if (matched)
         *matched = ran;
     return testing::internal::GetCapturedStdout();
