@@ -20,13 +20,13 @@
 namespace {
 
 // The moves of the tokens from the initial position; fewer than the tokens when one of them is no
-// legal move of its position or would pass the history's capacity (then reported).
+// legal move of its position (then reported). The history must have room for every token.
 std::vector<CMove> ReplayTokens(CGame& game, const CStringArray& tokens)
 {
     StartAtInitialPosition(game);
     std::vector<CMove> moves;
     for (const CString& token : tokens) {
-        const CMove move = game.position.ply < MaxGamePly ? LegalMoveFromSan(game.position, token) : 0;
+        const CMove move = LegalMoveFromSan(game.position, token);
         if (move == 0) {
             PrintLine("Wrong move: " + token);
             break;
@@ -118,16 +118,23 @@ void AnnotateGame(CGame& game, const CString& pgnFile, const CString& outFile, i
 void AnnotateGameLine(CGame& game, const CString& line, const CString& outFile, i32 threshold,
                       const AnnotationSearch& search)
 {
-    // 1. Replay the whole game first: a wrong token stops everything before any search.
+    // 1. Replay the whole game first: a wrong token stops everything before any search. A game
+    //    longer than the history holds is told as such: its moves past the limit are legal.
     CStringArray tokens;
     SplitWords(line, tokens);
+    if (tokens.GetSize() > MaxGamePly) {
+        PrintLine("The game is longer than " + IntToText(MaxGamePly) + " plies: nothing was annotated.");
+        return;
+    }
     const std::vector<CMove> moves = ReplayTokens(game, tokens);
     if (moves.size() != static_cast<std::size_t>(tokens.GetSize()))
         return;
 
     // 2. From the start again, with the output file; without it the searches would be for nothing.
+    //    An annotation written before under the name keeps it until this one is whole on the disk.
     StartAtInitialPosition(game);
-    std::FILE* file = std::fopen(outFile.GetString(), "wb");
+    platform::CReplacementFile output(outFile.Str());
+    std::FILE* file = output.Stream();
     if (file == nullptr) {
         PrintLine("Cannot create the output file: " + outFile);
         return;
@@ -192,8 +199,7 @@ void AnnotateGameLine(CGame& game, const CString& line, const CString& outFile, 
     }
 
     // 8. Done, unless a block was lost on the way or at the close.
-    const bool written = !std::ferror(file);
-    if (std::fclose(file) != 0 || !written) {
+    if (!output.Finish()) {
         PrintLine("Cannot write the output file: " + outFile);
         return;
     }

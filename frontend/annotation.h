@@ -40,11 +40,13 @@ using AnnotationSearch = std::function<CMove(CEngine& engine)>;
 void AnnotateGame(CGame& game, const CString& pgnFile, const CString& outFile, i32 msPerSearch, i32 threshold);
 
 // The annotation of a game given as one line of SAN tokens (what the passes leave), each position
-// searched by `search`. A token that is no legal move of its position, or a move past the history's
-// capacity: "Wrong move: " and the token, the position left where the replay stopped and no output
+// searched by `search`. More tokens than the history holds (MaxGamePly): "The game is longer than
+// 1024 plies: nothing was annotated.", and nothing is touched. A token that is no legal move of its
+// position: "Wrong move: " and the token, the position left where the replay stopped and no output
 // file touched. Otherwise the output file is created before any search; when it cannot be, "Cannot
 // create the output file: " and its name, and nothing is searched. A block that cannot be written
 // (a full disk) ends the searches; that, or a failed close, gives "Cannot write the output file: "
-// and its name instead of "Annotate finished.", which ends the work otherwise.
+// and its name instead of "Annotate finished.", which ends the work otherwise; an output file that
+// stood under the name is then left as it was.
 void AnnotateGameLine(CGame& game, const CString& line, const CString& outFile, i32 threshold,
                       const AnnotationSearch& search);

@@ -12,8 +12,10 @@
 
 int main()
 {
-    // xboard interrupts engines that did not turn it off; that must not end this one.
+    // xboard interrupts engines that did not turn it off, and a file-size limit would end the
+    // engine at the first write past it; neither may end this one.
     platform::IgnoreInterruptSignal();
+    platform::IgnoreFileSizeSignal();
 
     // Outside the try block: when memory runs out, the reader is not waited for.
     platform::CThread reader;

@@ -10,6 +10,7 @@
 #include "core/io/output_line.h"
 #include "core/io/text_helpers.h"
 #include "frontend/startup.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -81,9 +82,11 @@ void SaveGamePgn(CGame& game, const CString& fileName)
         return;
     }
 
-    // 2. Create the file.
+    // 2. Create the file; a game saved before under the name keeps it until this one is whole on
+    //    the disk.
     const CString failure = "Error while creating the file " + fileName + ".";
-    std::FILE* file = std::fopen(fileName.GetString(), "wb");
+    platform::CReplacementFile replacement(fileName.Str());
+    std::FILE* file = replacement.Stream();
     if (file == nullptr) {
         PrintLine(failure);
         return;
@@ -114,8 +117,7 @@ void SaveGamePgn(CGame& game, const CString& fileName)
         WriteText(file, line + "\n");
 
     // 5. A full disk shows in the stream's error state or at the close: not a file created.
-    const bool written = !std::ferror(file);
-    if (std::fclose(file) != 0 || !written) {
+    if (!replacement.Finish()) {
         PrintLine(failure);
         return;
     }

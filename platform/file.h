@@ -46,4 +46,35 @@ private:
     std::string path_;
 };
 
+// A file written anew under a name that may already hold one, so that a failure on the way (a full
+// disk, a quota, the file-size limit) never costs the file it was to replace: the bytes go to a new
+// file in the same directory, which takes the name by a rename only once every write, the flush to
+// the disk and the close have succeeded. A file that stood under the name gives the new one its
+// permissions; a link is followed, and the file it leads to is the one replaced. A name that holds
+// something other than a regular file (a device such as /dev/null, a pipe) is written in place:
+// there is no file to keep, and a rename would put a file where the device was.
+class CReplacementFile {
+public:
+    explicit CReplacementFile(const std::string& path);
+    // A file not finished is closed, and a new file removed: the name keeps what it held.
+    ~CReplacementFile();
+    CReplacementFile(const CReplacementFile&) = delete;
+    CReplacementFile& operator=(const CReplacementFile&) = delete;
+
+    // The stream to write to; nullptr when no file could be created (then Finish fails too).
+    std::FILE* Stream() const { return stream_; }
+
+    // Ends the writing: true when every byte reached the disk and the file stands under the name.
+    // When false the new file is gone and the name holds what it held before (a name written in
+    // place holds what was written).
+    bool Finish();
+
+private:
+    void Discard();
+
+    std::FILE* stream_ = nullptr;
+    std::string target_;     // the name written, a link followed
+    std::string temporary_;  // the new file beside it; empty when written in place
+};
+
 }  // namespace platform

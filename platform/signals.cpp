@@ -9,4 +9,9 @@ void IgnoreInterruptSignal()
     std::signal(SIGINT, SIG_IGN);
 }
 
+void IgnoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 }  // namespace platform

@@ -1,9 +1,12 @@
 #include "core/engine/opening_book.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <new>
 #include <vector>
+
+#include "platform/file.h"
 
 constinit COpeningBook OpeningBook;
 
@@ -110,29 +113,30 @@ CString COpeningBook::Load(const CString& fileName)
 CString COpeningBook::Save(const CString& fileName) const
 {
     const CString failure = "Error while creating the file " + fileName + ".";
-    std::ofstream file(fileName.GetString(), std::ios::binary | std::ios::trunc);
-    if (!file.is_open())
+    // The old book keeps its name until the new one is whole on the disk: a write that fails on
+    // the way (a full disk) leaves the engine its book.
+    platform::CReplacementFile file(fileName.Str());
+    std::FILE* stream = file.Stream();
+    if (stream == nullptr)
         return failure;
 
     unsigned char header[BookHeaderBytes];
     PutLittleEndian(header, static_cast<u32>(count), BookHeaderBytes);
-    file.write(reinterpret_cast<const char*>(header), BookHeaderBytes);
+    std::fwrite(header, 1, BookHeaderBytes, stream);
 
     // Zero-filled once: the padding bytes of every entry stay zero.
     std::vector<unsigned char> block(static_cast<std::size_t>(EntriesPerBlock) * BookEntryBytes, 0);
-    for (i32 first = 0; first < count && file; first += EntriesPerBlock) {
+    for (i32 first = 0; first < count && !std::ferror(stream); first += EntriesPerBlock) {
         const i32 inBlock = std::min(EntriesPerBlock, count - first);
         for (i32 i = 0; i < inBlock; ++i) {
             unsigned char* bytes = block.data() + static_cast<std::size_t>(i) * BookEntryBytes;
             PutLittleEndian(bytes, entries[first + i].key, 8);
             PutLittleEndian(bytes + 8, static_cast<u32>(entries[first + i].count), 4);
         }
-        file.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(inBlock) * BookEntryBytes);
+        std::fwrite(block.data(), 1, static_cast<std::size_t>(inBlock) * BookEntryBytes, stream);
     }
 
-    // A full disk often shows only when the last buffer is flushed, at the close.
-    file.close();
-    if (!file)
+    if (!file.Finish())
         return failure;
     return "The opening book has been created.";
 }

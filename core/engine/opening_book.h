@@ -52,9 +52,10 @@ public:
     // announced entry are ignored.
     CString Load(const CString& fileName);
 
-    // Writes the entries in use to the file, creating or truncating it. Returns "The opening book
+    // Writes the entries in use to the file, creating or replacing it. Returns "The opening book
     // has been created." or, when the file cannot be created or a write or the close fails,
-    // "Error while creating the file " with the name and ".". The table is never changed.
+    // "Error while creating the file " with the name and "."; a book file that stood under the name
+    // is then left as it was. The table is never changed.
     CString Save(const CString& fileName) const;
 
     // Keeps the entries that reached MinBookCount, in their order, at the front; the array keeps its

@@ -351,10 +351,6 @@ TEST_F(AnnotationTest, OutputFileThatCannotBeWrittenIsTold)
 // stays where the replay stopped.
 TEST_F(AnnotationTest, WrongMovesStopBeforeAnySearch)
 {
-    std::string longGame;
-    for (int i = 0; i < 257; ++i)
-        longGame += "Nf3 Nf6 Ng1 Ng8 ";
-    longGame.pop_back();
     const struct {
         const char* name;
         std::string line;
@@ -366,7 +362,6 @@ TEST_F(AnnotationTest, WrongMovesStopBeforeAnySearch)
         {"not a move", "e4 e5 Zz9", "Wrong move: Zz9\n", 2},
         // After 2. Bb5+ the knight's move leaves Black's king in check: generated, but not legal.
         {"a move that leaves the king in check", "e4 d6 Bb5 Nf6", "Wrong move: Nf6\n", 3},
-        {"past the history's capacity", longGame, "Wrong move: Nf3\n", MaxGamePly},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,6 +371,28 @@ TEST_F(AnnotationTest, WrongMovesStopBeforeAnySearch)
         EXPECT_FALSE(PathExists(OutPath()));
         EXPECT_EQ(game->position.ply, c.plyReached);
     }
+}
+
+// The history holds MaxGamePly plies: a game of that length is annotated, a longer one is told as
+// too long (its moves are legal) before anything is replayed, searched or written.
+TEST_F(AnnotationTest, AGameLongerThanTheHistoryIsToldAsSuch)
+{
+    std::string knights;
+    for (int i = 0; i < MaxGamePly / 4; ++i)
+        knights += "Nf3 Nf6 Ng1 Ng8 ";
+    const std::string fitting = knights.substr(0, knights.size() - 1);
+    const std::string tooLong = knights + "Nf3";
+
+    PlayMoves(game->position, "e2e4");
+    EXPECT_EQ(AnnotateScripted(tooLong, 30000, {}),
+              "The game is longer than " + std::to_string(MaxGamePly) + " plies: nothing was annotated.\n");
+    EXPECT_TRUE(searchedPlies.empty());
+    EXPECT_FALSE(PathExists(OutPath()));
+    EXPECT_EQ(game->position.ply, 1);
+
+    EXPECT_EQ(AnnotateScripted(fitting, 30000, {}), "Annotate finished.\n");
+    EXPECT_FALSE(searchedPlies.empty());
+    EXPECT_EQ(game->position.ply, MaxGamePly);
 }
 
 // The command itself: the passes' files in a directory of the run's own inside TEMP, else TMPDIR,

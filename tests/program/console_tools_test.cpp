@@ -193,6 +193,81 @@ TEST(ConsoleTools, BooksGamesAndTheGeneratorTimingThroughTheProgram)
     EXPECT_EQ(log[logged + 2], "O: End of the test");
 }
 
+TEST(ConsoleTools, AFileWrittenAgainIsReplacedOnlyOnceTheNewOneIsWhole)
+{
+    // Each tool writes over a file that stands under the name already. With room, the new file
+    // takes its place. When a write fails on the way (the file-size limit of the run stands for a
+    // full disk or a quota), the error is told, no success line comes, the old file stays as it was
+    // and nothing is left beside it; the engine goes on.
+    struct Case {
+        const char* name;
+        std::vector<std::string> commands;
+        const char* file;
+        const char* done;
+        const char* failed;
+        long limit;  // below the size of the new file, above that of any other file the run writes
+    };
+    const std::vector<Case> cases = {
+        {"create_opening_book", {"create_opening_book games.san book.bk"}, "book.bk",
+         "The opening book has been created.", "Error while creating the file book.bk.", 98},
+        {"create_opening_book_old", {"create_opening_book_old games.crd book.bk"}, "book.bk",
+         "The opening book has been created.", "Error while creating the file book.bk.", 98},
+        {"save_game", {"new", "force", "e2e4", "e7e5", "save_game game.pgn"}, "game.pgn",
+         "The PGN file has been created.", "Error while creating the file game.pgn.", 100},
+        {"annotate", {"annotate game.pgn notes.txt 5 -30000"}, "notes.txt", "Annotate finished.",
+         "Cannot write the output file: notes.txt", 1000},
+    };
+    std::string old;
+    for (int i = 0; i < 14; ++i)
+        old += "written before\n";  // 196 bytes
+    for (const Case& c : cases) {
+        for (const bool limited : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (limited ? ", limited" : ", with room"));
+            ScratchDirectory scratch;
+            WriteFileBytes(scratch.Path("Marox.ini"), "max_transp_size=1\nmax_pawns_size=1\n");
+            // Eight plies reached by three games each: a book of 132 bytes.
+            std::string san, coordinates;
+            for (int i = 0; i < 3; ++i) {
+                san += "e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6\n";
+                coordinates += "e2e4e7e5g1f3b8c6f1b5a7a6b5a4g8f6\n";
+            }
+            WriteFileBytes(scratch.Path("games.san"), san);
+            WriteFileBytes(scratch.Path("games.crd"), coordinates);
+            // Moves the engine would not play: a block for each.
+            WriteFileBytes(scratch.Path("game.pgn"), "1. a3 h6 2. h3 a6 3. g4 b6 4. f3 e5 *\n");
+            WriteFileBytes(scratch.Path(c.file), old);
+            const std::vector<std::string> before = DirectoryNames(scratch.Path(""));
+
+            SessionOptions options;
+            options.program = MAROX_PROGRAM_PATH;
+            options.workDirectory = scratch.Path("");
+            options.fileSizeBytes = limited ? c.limit : 0;
+            std::vector<std::string> lines = c.commands;
+            lines.push_back("ping 7");
+            lines.push_back("quit");
+            const SessionResult result = RunSession(lines, options);
+            ASSERT_FALSE(result.timedOut);
+            EXPECT_EQ(result.exitCode, 0);
+            EXPECT_EQ(result.errors, "");
+            const std::vector<std::string> output = TextLines(result.output);
+            EXPECT_LT(FindLine(output, "pong 7"), output.size()) << result.output;
+
+            const std::string now = ReadFileBytes(scratch.Path(c.file));
+            if (limited) {
+                EXPECT_LT(FindLine(output, c.failed), output.size()) << result.output;
+                EXPECT_EQ(FindLine(output, c.done), output.size()) << result.output;
+                EXPECT_EQ(now, old);
+            } else {
+                EXPECT_LT(FindLine(output, c.done), output.size()) << result.output;
+                EXPECT_EQ(FindLine(output, c.failed), output.size()) << result.output;
+                EXPECT_GT(now.size(), static_cast<std::size_t>(c.limit));
+                EXPECT_EQ(now.find("written before"), std::string::npos);
+            }
+            EXPECT_EQ(DirectoryNames(scratch.Path("")), before);
+        }
+    }
+}
+
 TEST(ConsoleTools, GeneratorTestLeavesThePositionAndEmptiesTheTables)
 {
     EnsureTables();

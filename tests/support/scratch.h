@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class ScratchDirectory {
 public:
@@ -22,3 +23,5 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 // The whole file, or an empty text when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 bool PathExists(const std::string& path);
+// The names of the entries of a directory, sorted.
+std::vector<std::string> DirectoryNames(const std::string& directory);

@@ -57,6 +57,10 @@ ProgramSession::ProgramSession(const SessionOptions& options) : options_(options
             const rlimit limit = {bytes, bytes};
             setrlimit(RLIMIT_AS, &limit);
         }
+        if (options.fileSizeBytes > 0) {
+            const rlimit limit = {static_cast<rlim_t>(options.fileSizeBytes), static_cast<rlim_t>(options.fileSizeBytes)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -20,6 +20,7 @@ struct SessionOptions {
     bool waitForBanner = false;    // write no input until "feature done=0" has been printed
     bool interruptFirst = false;   // with waitForBanner: send the interrupt signal before the input
     int addressSpaceMegabytes = 0; // when set, the program's address space is limited to this
+    long fileSizeBytes = 0;        // when set, no file of the program's may grow past this many bytes
     int linesPerPause = 0;         // when set, pause after this many lines ...
     int pauseMilliseconds = 0;     // ... for this long, so the engine keeps up with the input
 };
