@@ -54,11 +54,18 @@ CIncludeGraph IncludeGraph()
         graph.units[unit];
         std::ifstream in(root / file);
         for (std::string line; std::getline(in, line);) {
-            // #include "<path>", white space allowed around the '#'.
+            // #include "<path>" or #include <path>, white space allowed around the '#'. A path in
+            // angle brackets is the program's own when it starts with one of its top folders (or
+            // the tests'); any other is a system header.
             CLineScanner s(line);
             std::string included;
-            if (!(s.SkipSpace() && s.Literal("#") && s.SkipSpace() && s.Literal("include") && s.SkipSpace() &&
-                  s.Literal("\"") && s.RunWithout("\"", &included) && s.Literal("\"")))
+            if (!(s.SkipSpace() && s.Literal("#") && s.SkipSpace() && s.Literal("include") && s.SkipSpace()))
+                continue;
+            const bool quoted = s.Literal("\"") && s.RunWithout("\"", &included) && s.Literal("\"");
+            if (!quoted && !(s.Literal("<") && s.RunWithout(">", &included) && s.Literal(">")))
+                continue;
+            const std::string top = included.substr(0, included.find('/'));
+            if (!quoted && top != "platform" && top != "core" && top != "frontend" && top != "tests")
                 continue;
             if (!known.contains(included) || LayerOf(included) < 0) {
                 graph.unplaced.push_back(file + " includes " + included);

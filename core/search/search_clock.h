@@ -1,7 +1,7 @@
 // The two records that decide when a search ends. CSearchClock holds the time granted to the
 // running search and the flags that end it early; it belongs to the main thread except for
 // stopRequested, which the reader thread also writes. CSearchControl holds what the main thread
-// and the reader thread share about pondering, every field written under its own lock.
+// and the reader thread share about pondering, written only under its lock.
 #pragma once
 
 #include <atomic>
@@ -11,8 +11,10 @@
 #include "core/types.h"
 
 struct CSearchClock {
-    // Sets the six fields for a search of `ms` milliseconds starting now; a stop requested before
-    // it is forgotten. The searches of the console tools and the ponder search start so.
+    // Starts the clock for a search of `ms` milliseconds from now: the ticks, the allotted time,
+    // the iteration start and the easy-move flag afresh, and the search marked under way; a stop
+    // requested before it is forgotten. The searches of the console tools and the ponder search
+    // start so.
     void Start(i32 ms);
     // The same for a search of the game (the engine's own move, an analysis), but a stop raised
     // for a line that the command loop has not yet taken is kept: the line is about to change the
@@ -57,8 +59,8 @@ extern CSearchClock SearchClock;
 
 class CSearchControl {
 public:
-    // Every accessor holds the lock for exactly its own field, as the reader thread needs; only the
-    // read of ponderActive goes without it.
+    // Each accessor holds the lock for just the fields it reads or writes together, and never
+    // across a call or a search; only the read of ponderActive goes without it.
     CMove ExpectedMove();
     void SetExpectedMove(CMove move);
     CMove PonderResult();
