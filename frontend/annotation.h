@@ -31,9 +31,9 @@ using AnnotationSearch = std::function<CMove(CEngine& engine)>;
 
 // The command: the three passes through files in a directory made for the run inside TempDirectory()
 // and removed at its end, then the annotation of the one game with a search of `msPerSearch`
-// milliseconds (not negative: TextToMilliseconds) per position. When that directory or its files cannot be written: "Cannot write the
-// temporary files in " and the directory. A PGN file that cannot be read: "Cannot read the PGN
-// file: " and its name. A game whose moves, written as one line of tokens, are longer than
+// milliseconds (not negative: TextToMilliseconds) per position. When that directory or its files
+// cannot be written: "Cannot write the temporary files in " and the directory. A PGN file that
+// cannot be read: "Cannot read the PGN file: " and its name. A game whose moves, written as one line of tokens, are longer than
 // MaxTextLineLength: "The moves of game <n> in <file> are longer than 9999 characters: nothing was
 // annotated." (the games counted are those with moves). An input that holds no game or more than
 // one: "The input file should have exactly one line.".

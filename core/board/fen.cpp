@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/board/attacks.h"
+#include "core/board/move_text.h"
 
 namespace {
 
@@ -116,8 +117,7 @@ FenResult ReadFenFields(const std::string& placement, const std::string& side, c
     // En passant: only the file is used, and the flag is kept only when a pawn of the side not to
     // move has just made its double step there (otherwise make and unmake would invent a pawn).
     if (enPassant != "-") {
-        if (enPassant.size() != 2 || enPassant[0] < 'a' || enPassant[0] > 'h' || enPassant[1] < '1' ||
-            enPassant[1] > '8')
+        if (enPassant.size() != 2 || SquareFromText(enPassant[0], enPassant[1]) < 0)
             return Refuse("en passant must be \"-\" or a square");
         const int file = enPassant[0] - 'a';
         const int target = p->whiteToMove ? MakeSquare(file, 5) : MakeSquare(file, 2);

@@ -280,6 +280,16 @@ void PrintMoveProgress(const CEngine& engine, int i)
               MoveToSan(engine.rootMoves[i], *engine.position, true) + ") " + engine.pvText + "\n");
 }
 
+// The position set up for a search from it: a copy with the depth that scales the extensions, no
+// nodes counted yet, and whether the search may probe the tablebases.
+void CopyForSearch(CSearchPosition& copy, const CPosition& position, i32 rootDepth, u8 useTablebases)
+{
+    CopyPosition(copy, position);
+    copy.rootDepth = rootDepth;
+    copy.nodes = 0;
+    copy.useTablebases = useTablebases;
+}
+
 // 5-7. Makes the root move on the game position and copies the position after it into `child`,
 // unless it repeats one of the game: a repetition is not searched, and `child` only gets its
 // counters cleared. The game position is restored. Returns whether the move repeats.
@@ -294,10 +304,7 @@ bool SetUpChild(CEngine& engine, CSearchPosition& child, CMove move)
         child.nodes = 0;
         child.useTablebases = 1;
     } else {
-        CopyPosition(child, position);
-        child.rootDepth = engine.iteration + 1;
-        child.nodes = 0;
-        child.useTablebases = engine.useTablebasesInSearch;
+        CopyForSearch(child, position, engine.iteration + 1, engine.useTablebasesInSearch);
     }
     UnmakeMove(position, move, oldFlags);
     return repetition;
@@ -419,10 +426,7 @@ void ScoreRootMoves(CEngine& engine)
     for (int i = 0; i < engine.rootCount; ++i) {
         const CMove move = engine.rootMoves[i];
         const u32 oldFlags = MakeMove(position, move);
-        CopyPosition(searchPos, position);
-        searchPos.rootDepth = 0;
-        searchPos.nodes = 0;
-        searchPos.useTablebases = engine.useTablebasesInSearch;
+        CopyForSearch(searchPos, position, 0, engine.useTablebasesInSearch);
         engine.rootScores[i] = -Search(searchPos, -FullWindow, FullWindow, 0, 0, 0, true, false);
         UnmakeMove(position, move, oldFlags);
     }

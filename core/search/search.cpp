@@ -227,9 +227,10 @@ COutcome SearchMoves(CSearchPosition& position, CNode& node, CMovePicker& picker
         const i32 fraction = total % ExtensionUnit;
         i32 childDepth = node.depth + total / ExtensionUnit - 1;
 
-        // d. Futility near the leaves: a move that cannot bring the material back to the best score
-        // so far is searched a ply shallower at depth 4, and at depth 3 or 2 not at all unless it
-        // checks. Not the first move, nor an extended one.
+        // d. Futility near the leaves: at depth 3 or 2, a move that cannot bring the material back
+        // to the best score so far is not searched unless it checks. At depth 4 (the opponent's
+        // phase 4 or more) one that far behind counts as at depth 3: skipped, or searched a ply
+        // shallower when it checks. Not the first move, nor an extended one.
         bool futile = false;
         if (movesSearched && extension == 0 && ply > 3) {
             const i32 best = std::max(alpha, bestScore);
@@ -472,8 +473,9 @@ i32 Search(CSearchPosition& position, i32 alpha, i32 beta, i32 depth, i32 ply, i
         return 0;
 
     // The move that led here left a king en prise: the side to move takes it and wins (the result
-    // that steps 5, 11 and 12 give such a node). Tested before anything else, so that neither the null
-    // move nor the pruning credits a side whose every move is illegal (stalemate) with more than it has.
+    // that steps 5, 11 and 12 give such a node). Tested before the null move, the table and the
+    // pruning, so that none of them credits a side whose every move is illegal (stalemate) with more
+    // than it has.
     if (OpponentInCheck(position))
         return MateScore - ply;
 

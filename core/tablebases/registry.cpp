@@ -30,6 +30,10 @@ CString PathLine(const char* format, const CString& path)
     return text;
 }
 
+// The chain heads as the line tells them: eight bytes a head on both targets, so that the two
+// programs print the same line.
+constexpr std::size_t ChainHeadBytes = TablebaseChainCount * 8;
+
 CString MemoryLine(std::size_t bytes)
 {
     CString text;
@@ -177,7 +181,7 @@ CString KeepRegistration(TablebaseDescriptor& descriptor, int side, const CStrin
     TablebaseCacheBlock** heads = new (std::nothrow) TablebaseCacheBlock*[TablebaseChainCount]();
     if (heads == nullptr) {
         delete[] name;
-        return MemoryLine(TablebaseChainCount * sizeof(TablebaseCacheBlock*));
+        return MemoryLine(ChainHeadBytes);
     }
     descriptor.fileName[side] = name;
     descriptor.hashHeads[side] = heads;
