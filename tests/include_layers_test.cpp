@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 const std::vector<std::string> Layers = {"platform", "core", "core/io", "core/board", "core/eval",
                                          "core/tablebases", "core/search", "core/engine", "frontend"};
 
+// The top folders of the program's sources.
+const std::vector<std::string> ProgramFolders = {"platform", "core", "frontend"};
+
 int LayerOf(const std::string& path)
 {
     const std::string folder = fs::path(path).parent_path().generic_string();
@@ -40,7 +43,7 @@ CIncludeGraph IncludeGraph()
 {
     const fs::path root = MAROX_SOURCE_DIR;
     std::vector<std::string> files;
-    for (const std::string top : {"platform", "core", "frontend"})
+    for (const std::string& top : ProgramFolders)
         for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
             const std::string extension = entry.path().extension().string();
             if (extension == ".h" || extension == ".cpp")
@@ -65,7 +68,7 @@ CIncludeGraph IncludeGraph()
             if (!quoted && !(s.Literal("<") && s.RunWithout(">", &included) && s.Literal(">")))
                 continue;
             const std::string top = included.substr(0, included.find('/'));
-            if (!quoted && top != "platform" && top != "core" && top != "frontend" && top != "tests")
+            if (!quoted && top != "tests" && std::find(ProgramFolders.begin(), ProgramFolders.end(), top) == ProgramFolders.end())
                 continue;
             if (!known.contains(included) || LayerOf(included) < 0) {
                 graph.unplaced.push_back(file + " includes " + included);

@@ -168,6 +168,16 @@ TEST(AnnotationPasses, FilesFromPgnToOneLine)
     EXPECT_EQ(AnnotatePass3(scratch.Path("two.txt").c_str(), scratch.Path("three.txt").c_str()), PassOutcome::Done);
 }
 
+// A game of legal moves of any length: both sides' knights out and back, "Nf3 Nf6 Ng1 Ng8 Nf3 ...".
+std::string KnightsToAndFro(int plies)
+{
+    static const char* const cycle[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+    std::string line;
+    for (int i = 0; i < plies; ++i)
+        line += std::string(i > 0 ? " " : "") + cycle[i % 4];
+    return line;
+}
+
 // A search result given by the test for the position at a ply: the move in coordinates and the
 // score from the side to move.
 struct ScriptedResult {
@@ -312,10 +322,7 @@ TEST_F(AnnotationTest, OutputFileThatCannotBeWrittenIsTold)
 {
     if (!PathExists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    std::string knights;
-    for (int i = 0; i < 25; ++i)
-        knights += "Nf3 Nf6 Ng1 Ng8 ";
-    knights.pop_back();
+    const std::string knights = KnightsToAndFro(100);
     const struct {
         const char* name;
         std::string line;
@@ -377,11 +384,8 @@ TEST_F(AnnotationTest, WrongMovesStopBeforeAnySearch)
 // too long (its moves are legal) before anything is replayed, searched or written.
 TEST_F(AnnotationTest, AGameLongerThanTheHistoryIsToldAsSuch)
 {
-    std::string knights;
-    for (int i = 0; i < MaxGamePly / 4; ++i)
-        knights += "Nf3 Nf6 Ng1 Ng8 ";
-    const std::string fitting = knights.substr(0, knights.size() - 1);
-    const std::string tooLong = knights + "Nf3";
+    const std::string fitting = KnightsToAndFro(MaxGamePly);
+    const std::string tooLong = KnightsToAndFro(MaxGamePly + 1);
 
     PlayMoves(game->position, "e2e4");
     EXPECT_EQ(AnnotateScripted(tooLong, 30000, {}),
@@ -423,6 +427,8 @@ TEST_F(AnnotationTest, CommandUsesAPrivateTemporaryDirectoryAndNeedsExactlyOneGa
         {"", "Cannot read the PGN file: @\n", 1},  // the scratch directory itself
         {"wrong.pgn", "Wrong move: Ke3\n", 2},
     };
+    // The command itself is carried out, and tells what stopped it: only a move or a position is
+    // refused as a line.
     for (const auto& c : refusals) {
         SCOPED_TRACE(c.input);
         const std::string command = "annotate " + scratch.Path(c.input) + " " + OutPath() + " 20 0";

@@ -64,9 +64,9 @@ protected:
     {
         WriteFileBytes(scratch.Path("games.txt"), games);
         const std::string line = std::string(command) + " " + scratch.Path("games.txt") + " " + scratch.Path("book.bk");
-        bool ran = false;
-        const std::string printed = Run(line, &ran);
-        EXPECT_TRUE(ran) << line;
+        CommandOutcome outcome = CommandOutcome::NoRow;
+        const std::string printed = Run(line, &outcome);
+        EXPECT_EQ(outcome, CommandOutcome::Done) << line;
         return printed;
     }
 

@@ -19,6 +19,7 @@
 #include "frontend/game.h"
 #include "frontend/input_thread.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/game_fixture.h"
 #include "tests/support/perft.h"
 #include "tests/support/scratch.h"
 
@@ -43,14 +44,9 @@ protected:
         InitConfigStore(scratch.Path("absent.ini"));
     }
 
-    // Runs the line as the command loop would and returns what it printed.
-    std::string Run(const char* line, bool* matched = nullptr)
+    std::string Run(const std::string& line, CommandOutcome* outcome = nullptr)
     {
-        testing::internal::CaptureStdout();
-        const bool ran = RunCommand(*game, line) != CommandOutcome::NoRow;
-        if (matched)
-            *matched = ran;
-        return testing::internal::GetCapturedStdout();
+        return RunCaptured(*game, line, outcome);
     }
 
     ScratchDirectory scratch;
@@ -112,9 +108,9 @@ TEST_F(GameTest, ClockAndLevelCommands)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         SetUp();
-        bool matched = false;
-        EXPECT_EQ(Run(c.line, &matched), "");
-        EXPECT_TRUE(matched);
+        CommandOutcome outcome = CommandOutcome::NoRow;
+        EXPECT_EQ(Run(c.line, &outcome), "");
+        EXPECT_EQ(outcome, CommandOutcome::Done);
         EXPECT_EQ(game->levelMoves, c.levelMoves);
         EXPECT_EQ(game->levelBase, c.levelBase);
         EXPECT_EQ(game->levelIncrement, c.levelIncrement);
@@ -128,9 +124,9 @@ TEST_F(GameTest, LinesThatMatchNoRow)
     for (const char* line : {"go ", "result", "setboard 8/8/8/8/8/8/8/8 w - - 0", "e7e8k", "e2e4 ", " e2e4",
                              "level 40 5", "time", "otim 1 2 3", "xboard", "quit", "usermove e2e4 e7e5", "",
                              "new  ", "E2E4", "display x"}) {
-        bool matched = true;
-        EXPECT_EQ(Run(line, &matched), "") << line;
-        EXPECT_FALSE(matched) << line;
+        CommandOutcome outcome = CommandOutcome::Done;
+        EXPECT_EQ(Run(line, &outcome), "") << line;
+        EXPECT_EQ(outcome, CommandOutcome::NoRow) << line;
     }
 }
 
@@ -160,9 +156,9 @@ TEST_F(GameTest, ModeColourAndFlagCommands)
         game->ponderEnabled = 1;
         SearchControl.SetExpectedMove(BuildMove(E7, E5, Pawn));
         SearchControl.SetPonderActive(true);
-        bool matched = false;
-        Run(c.line, &matched);
-        EXPECT_TRUE(matched);
+        CommandOutcome outcome = CommandOutcome::NoRow;
+        Run(c.line, &outcome);
+        EXPECT_EQ(outcome, CommandOutcome::Done);
         EXPECT_EQ(game->mode, c.mode);
         EXPECT_EQ(game->engineColor, c.engineColor);
         EXPECT_EQ(game->position.whiteToMove, c.whiteToMove);
@@ -323,7 +319,10 @@ TEST_F(GameTest, BadMovesLeaveThePositionAsItWas)
             const std::string line = prefix + c.text;
             if (prefix.empty() && !LooksLikeMove(c.text))
                 continue;
-            EXPECT_EQ(Run(line.c_str()), std::string("Bad move: ") + c.text + "\n");
+            // Refused: in analysis the command loop starts the analysis of the position again.
+            CommandOutcome outcome = CommandOutcome::NoRow;
+            EXPECT_EQ(Run(line, &outcome), std::string("Bad move: ") + c.text + "\n");
+            EXPECT_EQ(outcome, CommandOutcome::Refused);
             EXPECT_TRUE(SamePosition(game->position, *position));
         }
     }

@@ -109,9 +109,9 @@ TEST_F(LongLinesTest, EachToolNamesTheLineAndKeepsToWhatItRead)
             std::remove(annotated.c_str());
 
             const std::string command = std::string(tool.command) + " " + file + " " + tool.rest;
-            bool ran = false;
-            const std::string printed = Run(command, &ran);
-            EXPECT_TRUE(ran);
+            CommandOutcome outcome = CommandOutcome::NoRow;
+            const std::string printed = Run(command, &outcome);
+            EXPECT_EQ(outcome, CommandOutcome::Done);
             const std::vector<std::string> before(tool.records.begin(), tool.records.begin() + at);
             EXPECT_EQ(printed, tool.expected(file, before, at));
 

@@ -94,9 +94,9 @@ TEST_F(PositionCommandsTest, ARefusedSetboardLeavesTheGameAsItWas)
             CPosition before;
             CopyPosition(before, game->position).contemptPly = game->position.contemptPly;
             const std::string line = std::string("setboard ") + fen + " 0 1";
-            bool matched = false;
-            const std::string printed = Run(line, &matched);
-            EXPECT_TRUE(matched);
+            CommandOutcome outcome = CommandOutcome::NoRow;
+            const std::string printed = Run(line, &outcome);
+            EXPECT_EQ(outcome, CommandOutcome::Refused);
             // The answer quotes the position, also to an interface: it tells its own lines apart.
             EXPECT_EQ(printed, std::string(console ? "" : "tellusererror ") + "Illegal position: " + fen + "\n");
             std::string why;
@@ -208,9 +208,9 @@ TEST_F(PositionCommandsTest, OtimPingAndProtover)
             game->opponentTime = 0;
             game->xboardMode = console ? 0 : 1;
             const EngineMode mode = game->mode;
-            bool matched = false;
-            EXPECT_EQ(Run(c.line, &matched), c.output);
-            EXPECT_TRUE(matched);
+            CommandOutcome outcome = CommandOutcome::NoRow;
+            EXPECT_EQ(Run(c.line, &outcome), c.output);
+            EXPECT_EQ(outcome, CommandOutcome::Done);
             EXPECT_EQ(game->opponentTime, c.opponentTime);
             EXPECT_EQ(game->mode, mode);
         }

@@ -40,9 +40,9 @@ protected:
     // Saves through the command table; returns what it printed.
     std::string Save(const std::string& fileName)
     {
-        bool ran = false;
-        const std::string printed = Run("save_game " + fileName, &ran);
-        EXPECT_TRUE(ran);
+        CommandOutcome outcome = CommandOutcome::NoRow;
+        const std::string printed = Run("save_game " + fileName, &outcome);
+        EXPECT_EQ(outcome, CommandOutcome::Done);
         return printed;
     }
 

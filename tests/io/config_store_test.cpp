@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/io/config_store.h"
+#include "core/io/text_helpers.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::string ConfigText(const std::string& end)
            "huge=99999999999" + end +
            "tiny=-99999999999" + end +
            "signed=+7" + end +
-           std::string(10000, 'z') + end +
+           std::string(MaxTextLineLength + 1, 'z') + end +
            "after_long_line=1" + end;
 }
 
@@ -119,7 +120,7 @@ TEST(ConfigStore, MissingFileGivesDefaultsAndSetUpStartsAfresh)
     InitConfigStore(path.c_str());
     ASSERT_EQ(ConfigStore.GetInt("max_pawns_size", 16), 4);
 
-    WriteFileBytes(path, std::string(10000, 'x'));
+    WriteFileBytes(path, std::string(MaxTextLineLength + 1, 'x'));
     InitConfigStore(path.c_str());
     ASSERT_EQ(ConfigStore.LongLine(), 1);
 

@@ -1,6 +1,7 @@
 // The console tools run through the real program: books built from hand-written games in both
 // games-file formats (the formats made by pgn-extract from the same PGN), a game saved, checked
-// by pgn-extract and annotated (to a file and to a full disk), and the generator timing.
+// by pgn-extract and annotated (to a file and to a full disk), the generator timing, and each tool
+// writing over a file that stands under its name, with room and past a file-size limit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "tests/support/book_file.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pgn_extract.h"
+#include "tests/support/play_session.h"
 #include "tests/support/scratch.h"
 #include "tests/support/session.h"
 
@@ -223,8 +225,8 @@ TEST(ConsoleTools, AFileWrittenAgainIsReplacedOnlyOnceTheNewOneIsWhole)
     for (const Case& c : cases) {
         for (const bool limited : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (limited ? ", limited" : ", with room"));
-            ScratchDirectory scratch;
-            WriteFileBytes(scratch.Path("Marox.ini"), "max_transp_size=1\nmax_pawns_size=1\n");
+            PlaySession play("max_transp_size=1\nmax_pawns_size=1\n");
+            const ScratchDirectory& scratch = play.scratch;
             // Eight plies reached by three games each: a book of 132 bytes.
             std::string san, coordinates;
             for (int i = 0; i < 3; ++i) {
@@ -238,17 +240,12 @@ TEST(ConsoleTools, AFileWrittenAgainIsReplacedOnlyOnceTheNewOneIsWhole)
             WriteFileBytes(scratch.Path(c.file), old);
             const std::vector<std::string> before = DirectoryNames(scratch.Path(""));
 
-            SessionOptions options;
-            options.program = MAROX_PROGRAM_PATH;
-            options.workDirectory = scratch.Path("");
-            options.fileSizeBytes = limited ? c.limit : 0;
+            play.options.fileSizeBytes = limited ? c.limit : 0;
             std::vector<std::string> lines = c.commands;
             lines.push_back("ping 7");
             lines.push_back("quit");
-            const SessionResult result = RunSession(lines, options);
-            ASSERT_FALSE(result.timedOut);
-            EXPECT_EQ(result.exitCode, 0);
-            EXPECT_EQ(result.errors, "");
+            const SessionResult result = RunSession(lines, play.options);
+            ExpectCleanEnd(result);
             const std::vector<std::string> output = TextLines(result.output);
             EXPECT_LT(FindLine(output, "pong 7"), output.size()) << result.output;
 

@@ -5,6 +5,7 @@
 // that nobody will stop.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -160,14 +161,21 @@ TEST(InputBurst, AnalysisGoesOnAfterARefusedLine)
             return;
         ProgramSession& session = analysis.session;
         // The first analysis is past depth 1: a line of depth 1 from now on is a new analysis.
-        const std::size_t sent = session.Output().size();
+        const std::size_t sent = session.Output().rfind('\n') + 1;
         session.Send(c.line);
         if (*c.answer != '\0') {
             ASSERT_TRUE(session.WaitFor(c.answer)) << session.Output();
         }
         ASSERT_TRUE(session.WaitFor("\n 1 ")) << "the analysis stopped\n" << session.Output();
         ASSERT_TRUE(session.WaitFor("\n")) << session.Output();
-        const std::vector<std::string> thinking = ThinkingLines(session.Output().substr(sent));
+        const std::string after = session.Output().substr(sent);
+        // Nothing but the answer, if any, among the thinking lines and their per-move progress.
+        for (const std::string& line : TextLines(after)) {
+            const std::size_t digit = line.rfind(' ', 0) == 0 ? 1 : 0;
+            EXPECT_TRUE(line == c.answer || (line.size() > digit && std::isdigit(static_cast<unsigned char>(line[digit]))))
+                << line;
+        }
+        const std::vector<std::string> thinking = ThinkingLines(after);
         ASSERT_FALSE(thinking.empty());
         auto position = PositionAt({StartFen, Opening});
         EXPECT_TRUE(StartsIn(FirstVariationMove(thinking.back()), *position)) << thinking.back();

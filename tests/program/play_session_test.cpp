@@ -193,7 +193,7 @@ TEST(PlaySession, StopWordsEndTheSearch)
         SCOPED_TRACE(word);
         PlaySession play;
         ProgramSession session(play.options);
-        for (const char* line : {"xboard", "setboard r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2N2N2/PPPP1PPP/R1BQK2R w KQkq - 0 1", "go"})
+        for (const std::string& line : {std::string("xboard"), std::string("setboard ") + MiddleGame, std::string("go")})
             session.Send(line);
         ASSERT_TRUE(session.WaitFor("\n 2 ")) << session.Output();
         session.Send(word);

@@ -233,8 +233,8 @@ TEST(ProgramSession, ConfigurationReport)
          {"O: transp_size=1", "O: pawns_size=1"}},
         // The settings before the long line hold, the one after it falls back to its default, and
         // the report says why.
-        {"a line over the length limit", "log_file=engine.log\n\nlevel_time=5\n" + std::string(10000, 'x') +
-                                              "\nlevel_moves=40\n",
+        {"a line over the length limit",
+         "log_file=engine.log\n\nlevel_time=5\n" + std::string(MaxTextLineLength + 1, 'x') + "\nlevel_moves=40\n",
          false,
          {"O: Marox's configuration:", "O: MaroxBook.bk does not exist!",
           "O: Line 4 of Marox.ini is longer than 9999 characters: it and the lines after it were not read.",

@@ -71,13 +71,18 @@ void GameFixture::SetMoves(const char* moves)
     InitSearchControl();
 }
 
-std::string GameFixture::Run(const std::string& line, bool* matched)
+std::string RunCaptured(CGame& game, const std::string& line, CommandOutcome* outcome)
 {
     testing::internal::CaptureStdout();
-    const bool ran = RunCommand(*game, line.c_str()) != CommandOutcome::NoRow;
-    if (matched)
-        *matched = ran;
+    const CommandOutcome ran = RunCommand(game, line.c_str());
+    if (outcome)
+        *outcome = ran;
     return testing::internal::GetCapturedStdout();
+}
+
+std::string GameFixture::Run(const std::string& line, CommandOutcome* outcome)
+{
+    return RunCaptured(*game, line, outcome);
 }
 
 std::string GameFixture::Capture(const std::function<void()>& run)

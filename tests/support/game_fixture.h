@@ -13,8 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "frontend/command_loop.h"
 #include "frontend/game.h"
 #include "tests/support/scratch.h"
+
+// Runs the line through the command table as the command loop would and returns what it printed;
+// `outcome` tells whether a row ran and whether its handler refused the line.
+std::string RunCaptured(CGame& game, const std::string& line, CommandOutcome* outcome = nullptr);
 
 class GameFixture : public testing::Test {
 protected:
@@ -28,9 +33,8 @@ protected:
     void SetFen(const std::string& fen);
     void SetMoves(const char* moves);
 
-    // Runs the line as the command loop would and returns what it printed; `matched` tells
-    // whether a row ran.
-    std::string Run(const std::string& line, bool* matched = nullptr);
+    // RunCaptured on the fixture's game.
+    std::string Run(const std::string& line, CommandOutcome* outcome = nullptr);
     // What the function writes to standard output.
     static std::string Capture(const std::function<void()>& run);
     // The log's lines since the fixture began, without their tick stamps ("O: text").

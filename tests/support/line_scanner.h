@@ -1,6 +1,7 @@
 // Takes a line of text apart from the left, one expected piece after another, for tests that check
 // a line's form or read numbers out of it. Each step either consumes its piece and returns true, or
-// returns false and consumes nothing, so steps chain with && and alternatives with ||.
+// returns false and consumes nothing, so steps chain with && and single steps are alternatives
+// with ||; a chain that fails part way keeps what its earlier steps consumed.
 #pragma once
 
 #include <string>
